@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace rastrel {
+
+// How a text file was (or is to be) stored; files read and written back keep their encoding.
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
+
+struct TextFileContent
+{
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Decodes bytes by their byte-order mark, Windows-1252 when there is none. Lines end at CR LF,
+// a lone LF or a lone CR; a break at the very end does not start another line.
+TextFileContent decodeText(const QByteArray &bytes);
+// Encodes lines with CR LF after every line, a byte-order mark for the Unicode encodings.
+QByteArray encodeText(const QStringList &lines, TextEncoding encoding);
+
+// File forms of the above; errors are thrown as rastrel::Error. Writing replaces the file whole
+// or not at all.
+TextFileContent readTextFile(const QString &path);
+void writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding);
+
+} // namespace rastrel
+
+namespace rastrel {
+
+// Whole-file helpers: errors are thrown as rastrel::Error carrying the file system's message.
+QByteArray readWholeFile(const QString &path);
+// Writes through a temporary file and renames it, so the file is replaced whole or not at all.
+void replaceFile(const QString &path, const QByteArray &bytes);
+
+} // namespace rastrel
