@@ -1,0 +1,91 @@
+#include "browse/filelist.h"
+
+#include <QFile>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string_view>
+
+namespace rastrel {
+
+namespace {
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsAsciiFolded(std::string_view text, std::string_view lower)
+{
+    if (text.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (asciiLower(text[i]) != lower[i])
+            return false;
+    return true;
+}
+
+// Works on the raw name bytes, so the test costs nothing for the many names it rejects.
+bool hasJpegExtension(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = name.substr(dot);
+    return equalsAsciiFolded(extension, ".jpg") || equalsAsciiFolded(extension, ".jpeg");
+}
+
+struct DirCloser
+{
+    void operator()(DIR *dir) const { closedir(dir); }
+};
+
+} // namespace
+
+QStringList listJpegFiles(const QString &folder)
+{
+    QStringList names;
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(encodedFolder.constData()));
+    if (!dir)
+        return names;
+    const int folderFd = dirfd(dir.get());
+    while (const dirent *entry = readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (!hasJpegExtension(name))
+            continue;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            // A link counts as the file it points to.
+            struct stat info;
+            isFile = fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        if (isFile)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    return names;
+}
+
+QString pathInFolder(const QString &folder, const QString &item)
+{
+    if (folder.endsWith(u'/'))
+        return folder + item;
+    return folder + u'/' + item;
+}
+
+QString folderPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+int indexOfFileName(const QStringList &entries, QStringView name)
+{
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace rastrel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace rastrel {
+
+// The JPEG files (extension ".jpg" or ".jpeg", ASCII letters in any case) directly in the folder, without folder, in the order the file system returns
+// them; hidden files included, folders excluded. An unreadable folder lists nothing.
+QStringList listJpegFiles(const QString &folder);
+
+// The folder text, a trailing path delimiter when missing, then the item.
+QString pathInFolder(const QString &folder, const QString &item);
+
+// Everything up to and including the last path delimiter.
+QString folderPart(const QString &path);
+
+// Position of the entry equal to name without regard to letter case, or -1.
+int indexOfFileName(const QStringList &entries, QStringView name);
+
+} // namespace rastrel

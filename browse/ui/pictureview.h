@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace rastrel {
+
+// Shows a picture at its natural size from the top-left corner; never scaled, cut off at the
+// widget's edges.
+class PictureView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PictureView(const QString &name, QWidget *parent = nullptr);
+
+    const QImage &picture() const { return m_picture; }
+    void setPicture(const QImage &picture);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
+
+} // namespace rastrel

@@ -1,0 +1,107 @@
+#include "support/windowfixture.h"
+#include "browse/ui/pictureview.h"
+#include "training/ui/gauge.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace rastrel {
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyDesignedComponentExists()
+    {
+        WindowFixture f;
+        f.start();
+        const char *names[] = {"Panel4", "Edit1", "Button1", "edtCurrentFilename", "ListBox1", "Splitter1",
+            "Splitter2", "Splitter3", "Splitter4", "ScrollBox1", "Panel1", "pnlAnnotation", "Label2", "edtAnnotation",
+            "Label1", "cxGrid1", "Label3", "cxGrid2", "Panel2", "ToolBar1", "Image1", "Image2", "Image3", "Shape1",
+            "Panel3", "Panel5", "trbDetectionPrecentage", "btnFilter", "cxDBLabel2", "cxDBLabel3", "DBMemo1", "Memo1",
+            "GridPanel1", "gSample", "gPos", "gNeg", "gTotal", "StatusBar1", "OpenDialog1", "Timer1"};
+        for (const char *name : names)
+            QVERIFY2(f.window->findChild<QObject *>(QString::fromLatin1(name)), name);
+        QVERIFY(f.window->edtCurrentFilename->isHidden());
+        QVERIFY(f.window->Image2->isHidden());
+        QVERIFY(f.window->Image3->isHidden());
+        QVERIFY(f.window->Panel5->isHidden());
+        QCOMPARE(f.window->edtAnnotation->text(), QStringLiteral("AnnotationLabel"));
+        QCOMPARE(f.window->gTotal->toolTip(), QStringLiteral("Training stages progress..."));
+        QVERIFY(!f.window->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+        QVERIFY(f.window->windowTitle().endsWith(QStringLiteral(" - Rastrel v0.0.0.11b - Images Tagging Taglune : ")));
+    }
+
+    void theToolBarHoldsItsButtonsInOrder()
+    {
+        WindowFixture f;
+        f.start();
+        struct Expected
+        {
+            const char *name;
+            int image;
+            bool enabled;
+            bool pressed;
+        };
+        // nullptr stands for a separator.
+        const Expected expected[] = {{"ToolButton1", 2, true, false}, {nullptr, 0, true, false},
+            {"tbShow", 3, true, false}, {nullptr, 0, true, false}, {"tbAdd", 0, true, false},
+            {"tbDel", 1, true, false}, {"tbSaveCrop", 6, false, false}, {nullptr, 0, true, false},
+            {"tbAnnotation", 7, true, true}, {"tbRemoveAnnotation", 10, false, false},
+            {"tbSaveVirtualAnnotations", 9, true, false}, {"tbScanImagesForBBox", 8, true, false},
+            {nullptr, 0, true, false}, {"tbRunTraining", 5, true, false}, {"tbShrinkToDimensions", 6, true, false},
+            {nullptr, 0, true, false}, {"tbDesign", 11, true, true}, {"tbDetect", 12, true, false}};
+        const QList<QAction *> actions = f.window->ToolBar1->actions();
+        QCOMPARE(actions.size(), int(std::size(expected)));
+        for (int i = 0; i < actions.size(); ++i) {
+            if (!expected[i].name) {
+                QVERIFY2(actions[i]->isSeparator(), qPrintable(QString::number(i)));
+                continue;
+            }
+            auto *button = qobject_cast<QToolButton *>(f.window->ToolBar1->widgetForAction(actions[i]));
+            QVERIFY(button);
+            QCOMPARE(button->objectName(), QString::fromLatin1(expected[i].name));
+            QCOMPARE(button->property("imageIndex").toInt(), expected[i].image);
+            QCOMPARE(button->isEnabled(), expected[i].enabled);
+            QCOMPARE(button->isChecked(), expected[i].pressed);
+            QVERIFY(!button->toolTip().isEmpty());
+        }
+        QCOMPARE(f.window->cxImageList1.size(), 14);
+        for (const QIcon &image : f.window->cxImageList1)
+            QVERIFY(!image.pixmap(16, 16).toImage().isNull());
+    }
+
+    void typingIntoThePathBoxDoesNotCloseTheProgram()
+    {
+        WindowFixture f;
+        f.start();
+        f.window->Edit1->setFocus();
+        QTest::keyClicks(f.window->Edit1, QStringLiteral("xyz"));
+        QVERIFY(f.window->Edit1->text().endsWith(QStringLiteral("xyz")));
+        QVERIFY(f.window->isVisible());
+    }
+
+    void aCharacterKeyReachingTheWindowClosesIt()
+    {
+        WindowFixture f;
+        f.start();
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        QTest::keyClick(f.window.get(), Qt::Key_Shift); // no character: stays open
+        QVERIFY(f.window->isVisible());
+        QTest::keyClick(f.window.get(), Qt::Key_Q);
+        QTRY_VERIFY(!f.window->isVisible());
+    }
+};
+
+} // namespace rastrel
+
+QTEST_MAIN(rastrel::StartupTest)
+#include "startup_test.moc"

@@ -1,0 +1,196 @@
+#include "browse/ui/pictureview.h"
+#include "support/windowfixture.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+#include <QTest>
+#include <QTimer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace rastrel {
+
+class BrowsingTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir photos;
+    QString photoPath(const QString &name) const { return photos.path() + u'/' + name; }
+
+    static QString shownFile(WindowFixture &f) { return f.window->edtCurrentFilename->text(); }
+    static bool anyEntrySelected(WindowFixture &f)
+    {
+        return f.window->ListBox1->selectionModel()->hasSelection();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeJpeg(photoPath(QStringLiteral("a.jpg")), 40, 30, Qt::red);
+        writeJpeg(photoPath(QStringLiteral("B.JPEG")), 50, 20, Qt::green);
+        writeJpeg(photoPath(QStringLiteral("c.jpg")), 64, 48, Qt::blue);
+        writeJpeg(photoPath(QStringLiteral("grey.jpg")), 10, 10, Qt::gray, true);
+        writeJpeg(photoPath(QStringLiteral("photo.png")), 10, 10);
+        QFile broken(photoPath(QStringLiteral("broken.jpg")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a jpeg at all");
+    }
+
+    void startWithAFolderListsItsJpegsAndShowsTheFirst()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        const QStringList entries = f.window->fileListEntries();
+        QCOMPARE(QSet<QString>(entries.begin(), entries.end()),
+            (QSet<QString>{"a.jpg", "B.JPEG", "c.jpg", "grey.jpg", "broken.jpg"}));
+        // The first listed image is shown but no entry is selected.
+        QCOMPARE(shownFile(f), photoPath(entries.first()));
+        QVERIFY(!anyEntrySelected(f));
+        QVERIFY(f.window->windowTitle().endsWith(u' ' + entries.first()));
+    }
+
+    void startWithoutArgumentListsTheExecutableFolder()
+    {
+        WindowFixture f;
+        writeJpeg(f.exeFolder() + QStringLiteral("beside.jpg"), 8, 8);
+        f.start();
+        QCOMPARE(f.window->Edit1->text(), f.exeFolder());
+        QCOMPARE(f.window->fileListEntries(), QStringList{QStringLiteral("beside.jpg")});
+        QCOMPARE(shownFile(f), f.exeFolder() + QStringLiteral("beside.jpg"));
+    }
+
+    void clickingAnEntryShowsItAtNaturalSize()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        const QStringList entries = f.window->fileListEntries();
+        const int row = entries.indexOf(QStringLiteral("c.jpg"));
+        QListView *list = f.window->ListBox1;
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
+        QCOMPARE(f.window->Image1->picture().size(), QSize(64, 48));
+        QCOMPARE(f.window->Image3->picture().size(), QSize(64, 48));
+        QCOMPARE(f.window->Image2->picture().size(), QSize(64, 48));
+        QCOMPARE(f.window->defaultprefix, QStringLiteral("c-"));
+        // The picture sits at 3,3 in the image area, unscaled.
+        QCOMPARE(f.window->Image1->pos(), QPoint(3, 3));
+        const QColor centre = f.window->Image1->grab().toImage().pixelColor(32, 24);
+        QVERIFY2(centre.blue() > 200 && centre.red() < 60, qPrintable(centre.name()));
+    }
+
+    void keyboardMovesShowTheSelectedImage()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        const QStringList entries = f.window->fileListEntries();
+        f.window->ListBox1->setFocus();
+        QTest::keyClick(f.window->ListBox1, Qt::Key_Down);
+        QTest::keyClick(f.window->ListBox1, Qt::Key_Down);
+        const int row = f.window->ListBox1->currentIndex().row();
+        QVERIFY(row >= 0);
+        QCOMPARE(shownFile(f), photoPath(entries[row]));
+    }
+
+    void enterInThePathBoxShowsAFileWithoutRelisting()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        const QStringList before = f.window->fileListEntries();
+        f.window->Edit1->clear();
+        f.window->Edit1->setFocus();
+        // Any existing file is shown, whatever its extension.
+        QTest::keyClicks(f.window->Edit1, photoPath(QStringLiteral("photo.png")));
+        QTest::keyClick(f.window->Edit1, Qt::Key_Return);
+        QCOMPARE(shownFile(f), photoPath(QStringLiteral("photo.png")));
+        QCOMPARE(f.window->fileListEntries(), before);
+        QVERIFY(f.window->isVisible());
+    }
+
+    void enterOnAMissingPathDoesNothing()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        const QString shown = shownFile(f);
+        f.window->Edit1->setText(photoPath(QStringLiteral("nothing-here")));
+        QTest::keyClick(f.window->Edit1, Qt::Key_Enter);
+        QCOMPARE(shownFile(f), shown);
+        QCOMPARE(f.window->fileListEntries().size(), 5);
+    }
+
+    void anUndecodableJpegGivesEmptyPictures()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        f.window->OpenImage(photoPath(QStringLiteral("broken.jpg")));
+        QCOMPARE(shownFile(f), photoPath(QStringLiteral("broken.jpg")));
+        QVERIFY(f.window->Image1->picture().isNull());
+        QVERIFY(f.window->Image3->picture().isNull());
+        QCOMPARE(f.window->defaultprefix, QStringLiteral("broken-"));
+    }
+
+    void aGreyJpegIsShownGrey()
+    {
+        WindowFixture f;
+        f.start(photoPath(QStringLiteral("grey.jpg")));
+        const QColor pixel = f.window->Image1->picture().pixelColor(5, 5);
+        QCOMPARE(pixel.red(), pixel.green());
+        QCOMPARE(pixel.green(), pixel.blue());
+    }
+
+    void theLoadButtonRelistsAndSelectsTheChosenFile()
+    {
+        WindowFixture f;
+        f.start(f.exeFolder());
+        QTimer::singleShot(0, f.window.get(), [&] {
+            auto *dialog = f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1"));
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Select jpeg file to load, or a directory"));
+            dialog->selectFile(photoPath(QStringLiteral("c.jpg")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        QCOMPARE(f.window->Edit1->text(), photos.path() + u'/');
+        QCOMPARE(f.window->fileListEntries().size(), 5);
+        QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
+        QCOMPARE(f.window->ListBox1->currentIndex().data().toString(), QStringLiteral("c.jpg"));
+        QVERIFY(anyEntrySelected(f));
+    }
+
+    void cancellingTheLoadDialogChangesNothing()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        const QString shown = shownFile(f);
+        QTimer::singleShot(0, f.window.get(), [&] {
+            QMetaObject::invokeMethod(f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1")), "reject");
+        });
+        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        QCOMPARE(f.window->Edit1->text(), photos.path());
+        QCOMPARE(shownFile(f), shown);
+    }
+
+    void tbShowSwitchesBetweenThePictures()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        QToolButton *show = f.window->tbShow;
+        QCOMPARE(show->property("imageIndex").toInt(), 3);
+        QTest::mouseClick(show, Qt::LeftButton);
+        QVERIFY(f.window->Image1->isHidden());
+        QVERIFY(!f.window->Image3->isHidden());
+        QCOMPARE(show->property("imageIndex").toInt(), 4);
+        QTest::mouseClick(show, Qt::LeftButton);
+        QVERIFY(!f.window->Image1->isHidden());
+        QVERIFY(f.window->Image3->isHidden());
+        QCOMPARE(show->property("imageIndex").toInt(), 3);
+    }
+};
+
+} // namespace rastrel
+
+QTEST_MAIN(rastrel::BrowsingTest)
+#include "browsing_test.moc"

@@ -1,0 +1,41 @@
+#include "support/windowfixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace rastrel {
+
+WindowFixture::WindowFixture()
+{
+    window = std::make_unique<TForm2>(exe.path(), messages);
+    window->FOnLoadImageEvent = [this](TForm2 &sender, const QString &fileName) {
+        internalObject.OnLoadImageEvent(sender, fileName);
+    };
+}
+
+WindowFixture::~WindowFixture()
+{
+    window.reset();
+    if (!messages.allAnswered())
+        QTest::qFail("a queued message box answer was never used", __FILE__, __LINE__);
+}
+
+void WindowFixture::start(const QString &argument)
+{
+    if (!argument.isEmpty())
+        window->Edit1->setText(argument);
+    window->guarded([this] { window->LoadDefaults(QString()); });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+QString writeJpeg(const QString &path, int width, int height, QColor colour, bool grey)
+{
+    QImage image(width, height, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    image.fill(colour);
+    if (!image.save(path, "JPEG"))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace rastrel
