@@ -3,8 +3,11 @@
 #include "app/error.h"
 
 namespace rastrel {
+namespace {
 
-std::optional<std::int32_t> parseInteger(QStringView text)
+// Parses the common syntax for any signed range whose positive end is `maximum`; the negative end
+// is one further.
+std::optional<std::int64_t> parseWithin(QStringView text, std::uint64_t maximum)
 {
     qsizetype at = 0;
     while (at < text.size() && text[at] == u' ')
@@ -14,7 +17,7 @@ std::optional<std::int32_t> parseInteger(QStringView text)
         negative = text[at] == u'-';
         ++at;
     }
-    int base = 10;
+    unsigned base = 10;
     if (at < text.size() && text[at] == u'$') {
         base = 16;
         ++at;
@@ -28,12 +31,11 @@ std::optional<std::int32_t> parseInteger(QStringView text)
     if (at >= text.size())
         return std::nullopt;
 
-    // The magnitude may reach 2^31 for the negative end of the range.
-    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-    std::int64_t value = 0;
+    const std::uint64_t limit = negative ? maximum + 1 : maximum;
+    std::uint64_t magnitude = 0;
     for (; at < text.size(); ++at) {
         const char16_t c = text[at].unicode();
-        int digit;
+        unsigned digit;
         if (c >= u'0' && c <= u'9')
             digit = c - u'0';
         else if (base == 16 && c >= u'a' && c <= u'f')
@@ -42,18 +44,45 @@ std::optional<std::int32_t> parseInteger(QStringView text)
             digit = c - u'A' + 10;
         else
             return std::nullopt;
-        value = value * base + digit;
-        if (value > limit)
+        if (magnitude > (limit - digit) / base)
             return std::nullopt;
+        magnitude = magnitude * base + digit;
     }
-    return static_cast<std::int32_t>(negative ? -value : value);
+    // Unsigned negation then conversion is exact for the whole range, the most negative value too.
+    return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+[[noreturn]] void throwConversionError(QStringView text)
+{
+    throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+} // namespace
+
+std::optional<std::int32_t> parseInteger(QStringView text)
+{
+    if (const auto value = parseWithin(text, INT32_MAX))
+        return static_cast<std::int32_t>(*value);
+    return std::nullopt;
 }
 
 std::int32_t toInteger(QStringView text)
 {
     if (const auto value = parseInteger(text))
         return *value;
-    throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throwConversionError(text);
+}
+
+std::optional<std::int64_t> parseInteger64(QStringView text)
+{
+    return parseWithin(text, INT64_MAX);
+}
+
+std::int64_t toInteger64(QStringView text)
+{
+    if (const auto value = parseInteger64(text))
+        return *value;
+    throwConversionError(text);
 }
 
 } // namespace rastrel

@@ -15,4 +15,8 @@ std::optional<std::int32_t> parseInteger(QStringView text);
 // The same, throwing the conversion error "'text' is not a valid integer value".
 std::int32_t toInteger(QStringView text);
 
+// The same syntax for 64-bit integer columns: the value must fit a signed 64-bit integer.
+std::optional<std::int64_t> parseInteger64(QStringView text);
+std::int64_t toInteger64(QStringView text);
+
 } // namespace rastrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,18 +21,13 @@ TextFileContent decodeText(const QByteArray &bytes);
 // Encodes lines with CR LF after every line, a byte-order mark for the Unicode encodings.
 QByteArray encodeText(const QStringList &lines, TextEncoding encoding);
 
-// File forms of the above; errors are thrown as rastrel::Error. Writing replaces the file whole
-// or not at all.
-TextFileContent readTextFile(const QString &path);
-void writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding);
-
-} // namespace rastrel
-
-namespace rastrel {
-
 // Whole-file helpers: errors are thrown as rastrel::Error carrying the file system's message.
 QByteArray readWholeFile(const QString &path);
 // Writes through a temporary file and renames it, so the file is replaced whole or not at all.
 void replaceFile(const QString &path, const QByteArray &bytes);
+
+// File forms of decodeText and encodeText, with the errors of the whole-file helpers.
+TextFileContent readTextFile(const QString &path);
+void writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding);
 
 } // namespace rastrel

@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,12 +28,16 @@ using Cell = std::variant<std::monostate, QString, bool, std::int64_t>;
 
 // A small in-memory table: named, typed columns, ordered rows, a hidden record number and a
 // current row. Text is held as characters of the 8-bit ANSI code page (Windows-1252); text
-// assigned to a text column is cut to the column's declared width.
+// assigned to a text column is cut to the column's declared width, characters the code page
+// lacks become '?'. A value of another kind is converted through its text ("12" into an integer
+// column, empty text into null) and a text that does not convert raises the conversion error.
 class MemTable : public QObject
 {
     Q_OBJECT
 
 public:
+    // Column names must be unique without regard to case, not "RecId", and free of TAB, CR and LF;
+    // std::invalid_argument otherwise.
     explicit MemTable(std::vector<ColumnDef> columns, QObject *parent = nullptr);
 
     const std::vector<ColumnDef> &columns() const { return m_columns; }
@@ -57,7 +63,9 @@ public:
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
 
-    // File forms. Errors are thrown as rastrel::Error with the user's message.
+    // File forms. Errors are thrown as rastrel::Error with the user's message. A load that fails
+    // part way keeps the rows read before the failure. Saving the text form refuses (and leaves the
+    // file alone) when a value holds a TAB, CR or LF, which that form cannot carry.
     void saveToBinaryFile(const QString &path) const;
     void loadFromBinaryFile(const QString &path);
     void saveToTextFile(const QString &path) const;
@@ -82,9 +90,16 @@ private:
         int recId = 0;
         std::vector<Cell> cells;
     };
+    using RowCells = std::vector<std::vector<Cell>>;
 
     Cell fitted(int column, Cell value) const;
-    void replaceRows(std::vector<Row> rows);
+    std::vector<Cell> fittedRow(std::vector<Cell> cells) const;
+    void readBinaryRows(std::string_view bytes, RowCells &rows) const;
+    // Returns whether a line was skipped for a wrong number of pieces.
+    bool readTextRows(const QStringList &lines, RowCells &rows) const;
+    // Puts the rows `read` collected in place of the table's, also when it fails part way.
+    void loadRows(const std::function<void(RowCells &)> &read);
+    void replaceRows(RowCells rows);
 
     std::vector<ColumnDef> m_columns;
     std::vector<Row> m_rows;

@@ -35,6 +35,30 @@ INSTANTIATE_TEST_SUITE_P(Syntax, IntegerTextTest,
         IntegerCase{u"$80000000", std::nullopt}, IntegerCase{u"1.5", std::nullopt},
         IntegerCase{u"\t1", std::nullopt}, IntegerCase{u"99999999999999999999", std::nullopt}));
 
+struct Integer64Case
+{
+    const char16_t *text;
+    std::optional<std::int64_t> value;
+};
+
+class Integer64TextTest : public testing::TestWithParam<Integer64Case>
+{
+};
+
+TEST_P(Integer64TextTest, ParsesTheSameSyntaxOverTheWiderRange)
+{
+    const Integer64Case &c = GetParam();
+    EXPECT_EQ(parseInteger64(QStringView(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Syntax, Integer64TextTest,
+    testing::Values(Integer64Case{u"2", 2}, Integer64Case{u"-2147483649", -2147483649LL},
+        Integer64Case{u"9223372036854775807", INT64_MAX}, Integer64Case{u"-9223372036854775808", INT64_MIN},
+        Integer64Case{u"$7FFFFFFFFFFFFFFF", INT64_MAX}, Integer64Case{u" +0x10", 16},
+        Integer64Case{u"9223372036854775808", std::nullopt}, Integer64Case{u"-9223372036854775809", std::nullopt},
+        Integer64Case{u"$8000000000000000", std::nullopt}, Integer64Case{u"184467440737095516160", std::nullopt},
+        Integer64Case{u"", std::nullopt}, Integer64Case{u"x", std::nullopt}));
+
 TEST(IntegerTextTest, ConversionErrorQuotesTheText)
 {
     try {
@@ -43,6 +67,7 @@ TEST(IntegerTextTest, ConversionErrorQuotesTheText)
     } catch (const Error &error) {
         EXPECT_EQ(error.message(), QStringLiteral("'abc' is not a valid integer value"));
     }
+    EXPECT_THROW(toInteger64(u"12 "), Error);
 }
 
 } // namespace
