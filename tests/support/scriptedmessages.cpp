@@ -1,0 +1,48 @@
+#include "support/scriptedmessages.h"
+
+#include <QTest>
+
+using rastrel::MessageButton;
+
+void ScriptedMessages::expectMessage(const QString &text)
+{
+    m_expected.enqueue({text, std::nullopt});
+}
+
+void ScriptedMessages::expectQuestion(const QString &text, MessageButton answer)
+{
+    m_expected.enqueue({text, answer});
+}
+
+std::optional<ScriptedMessages::ExpectedBox> ScriptedMessages::takeExpected(const QString &text, bool question)
+{
+    const QString kind = question ? QStringLiteral("question") : QStringLiteral("message");
+    if (m_expected.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected %1 box: %2").arg(kind, text)), __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    const ExpectedBox expected = m_expected.dequeue();
+    if (expected.text != text || expected.answer.has_value() != question) {
+        QTest::qFail(qPrintable(QStringLiteral("Expected %1 box \"%2\", got %3 box \"%4\"")
+                                    .arg(expected.answer ? QStringLiteral("question") : QStringLiteral("message"),
+                                        expected.text, kind, text)),
+            __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return expected;
+}
+
+void ScriptedMessages::showMessage(const QString &text)
+{
+    takeExpected(text, false);
+}
+
+MessageButton ScriptedMessages::ask(const QString &text, const QList<MessageButton> &buttons)
+{
+    const auto expected = takeExpected(text, true);
+    if (!expected)
+        return MessageButton::Cancel;
+    if (!buttons.contains(*expected->answer))
+        QTest::qFail("The queued answer is not one of the box's buttons", __FILE__, __LINE__);
+    return *expected->answer;
+}

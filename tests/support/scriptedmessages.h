@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/messages.h"
+
+#include <QQueue>
+
+#include <optional>
+
+// Answers the program's message boxes from a queue set up by the test. A box that was not
+// queued, or whose text or kind differs from the next queued one, fails the running test.
+class ScriptedMessages : public rastrel::Messages
+{
+public:
+    // The next box is a plain message with this text.
+    void expectMessage(const QString &text);
+    // The next box is a question with this text; it is answered with answer.
+    void expectQuestion(const QString &text, rastrel::MessageButton answer);
+
+    // Boxes queued that have not been shown yet.
+    qsizetype pending() const { return m_expected.size(); }
+
+    void showMessage(const QString &text) override;
+    rastrel::MessageButton ask(const QString &text, const QList<rastrel::MessageButton> &buttons) override;
+
+private:
+    struct ExpectedBox
+    {
+        QString text;
+        std::optional<rastrel::MessageButton> answer; // empty for a plain message
+    };
+
+    // The next queued box, failing the test unless it has the given text and kind.
+    std::optional<ExpectedBox> takeExpected(const QString &text, bool question);
+
+    QQueue<ExpectedBox> m_expected;
+};
