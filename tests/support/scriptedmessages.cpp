@@ -2,29 +2,47 @@
 
 #include <QTest>
 
-namespace rastrel {
+using rastrel::MessageButton;
 
-MessageButton ScriptedMessages::next(const QString &text)
+void ScriptedMessages::expectMessage(const QString &text)
 {
-    m_shown.append(text);
-    if (m_answers.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected message box: ") + text), __FILE__, __LINE__);
-        return MessageButton::Cancel;
+    m_expected.enqueue({text, std::nullopt});
+}
+
+void ScriptedMessages::expectQuestion(const QString &text, MessageButton answer)
+{
+    m_expected.enqueue({text, answer});
+}
+
+std::optional<ScriptedMessages::ExpectedBox> ScriptedMessages::takeExpected(const QString &text, bool question)
+{
+    const QString kind = question ? QStringLiteral("question") : QStringLiteral("message");
+    if (m_expected.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected %1 box: %2").arg(kind, text)), __FILE__, __LINE__);
+        return std::nullopt;
     }
-    return m_answers.dequeue();
+    const ExpectedBox expected = m_expected.dequeue();
+    if (expected.text != text || expected.answer.has_value() != question) {
+        QTest::qFail(qPrintable(QStringLiteral("Expected %1 box \"%2\", got %3 box \"%4\"")
+                                    .arg(expected.answer ? QStringLiteral("question") : QStringLiteral("message"),
+                                        expected.text, kind, text)),
+            __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return expected;
 }
 
 void ScriptedMessages::showMessage(const QString &text)
 {
-    next(text);
+    takeExpected(text, false);
 }
 
 MessageButton ScriptedMessages::ask(const QString &text, const QList<MessageButton> &buttons)
 {
-    const MessageButton answer = next(text);
-    if (!buttons.contains(answer))
-        QTest::qFail(qPrintable(QStringLiteral("answer not offered for: ") + text), __FILE__, __LINE__);
-    return answer;
+    const auto expected = takeExpected(text, true);
+    if (!expected)
+        return MessageButton::Cancel;
+    if (!buttons.contains(*expected->answer))
+        QTest::qFail("The queued answer is not one of the box's buttons", __FILE__, __LINE__);
+    return *expected->answer;
 }
-
-} // namespace rastrel

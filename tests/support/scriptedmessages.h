@@ -3,30 +3,34 @@
 #include "app/messages.h"
 
 #include <QQueue>
-#include <QStringList>
 
-namespace rastrel {
+#include <optional>
 
-// Answers the program's message boxes from a queue. A box that finds no queued answer is an
-// unexpected box and fails the running test.
-class ScriptedMessages : public Messages
+// Answers the program's message boxes from a queue set up by the test. A box that was not
+// queued, or whose text or kind differs from the next queued one, fails the running test.
+class ScriptedMessages : public rastrel::Messages
 {
 public:
-    // Queues the answer for the next question; plain messages take Ok.
-    void expect(MessageButton answer = MessageButton::Ok) { m_answers.enqueue(answer); }
+    // The next box is a plain message with this text.
+    void expectMessage(const QString &text);
+    // The next box is a question with this text; it is answered with answer.
+    void expectQuestion(const QString &text, rastrel::MessageButton answer);
+
+    // Boxes queued that have not been shown yet.
+    qsizetype pending() const { return m_expected.size(); }
 
     void showMessage(const QString &text) override;
-    MessageButton ask(const QString &text, const QList<MessageButton> &buttons) override;
-
-    // Every text shown or asked so far, in order.
-    const QStringList &shown() const { return m_shown; }
-    bool allAnswered() const { return m_answers.isEmpty(); }
+    rastrel::MessageButton ask(const QString &text, const QList<rastrel::MessageButton> &buttons) override;
 
 private:
-    MessageButton next(const QString &text);
+    struct ExpectedBox
+    {
+        QString text;
+        std::optional<rastrel::MessageButton> answer; // empty for a plain message
+    };
 
-    QQueue<MessageButton> m_answers;
-    QStringList m_shown;
+    // The next queued box, failing the test unless it has the given text and kind.
+    std::optional<ExpectedBox> takeExpected(const QString &text, bool question);
+
+    QQueue<ExpectedBox> m_expected;
 };
-
-} // namespace rastrel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+
+class QContextMenuEvent;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace rastrel {
+
+class Messages;
+class SizeComboBox;
+
+// Asks for the name, width and height of a new cascade. Created once and reused: the caller
+// calls Reset, shows it modally and reads the three texts back. It checks nothing itself; the
+// two sizes mirror each other while typed, and each size box lists the divisors and multiples
+// of the other size.
+class TfrmNewCascade : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // messages shows the conversion error when a list opens while the other size is no number.
+    explicit TfrmNewCascade(Messages &messages, QWidget *parent = nullptr);
+
+    void Reset(const QString &name);
+
+    QString cascadeName() const;
+    QString widthText() const;
+    QString heightText() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Fills box's list from the other size's text; when that is no number, shows the
+    // conversion error, keeps the list and returns false.
+    bool FillSizeList(SizeComboBox *box, const QString &otherSizeText);
+    void edtWidthDropDown();
+    void edtHeightDropDown();
+    void edtWidthChange();
+    void edtHeightChange();
+    bool edtWidthRefusesKey(const QKeyEvent *event) const;
+    void showWidthContextMenu(const QContextMenuEvent *event);
+
+    Messages &m_messages;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLineEdit *edtCascadeName;
+    SizeComboBox *edtWidth;
+    SizeComboBox *edtHeight;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    // Set when the height list opens, cleared by a key typed into the height box; while set, a
+    // height picked or edited is not copied to the width.
+    bool m_heightListOpened = false;
+};
+
+} // namespace rastrel
