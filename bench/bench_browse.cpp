@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         window.Edit1->setText(folder.path());
         const double listed = bestOf(5, [&] { window.FillFileList(QString()); });
         std::printf("  %6d files: scan %.2f ms, list %.2f ms, ratio %.2f (%zu entries)\n", files, bare, listed,
-            listed / bare, size_t(window.fileListEntries().size()));
+            listed / bare, size_t(window.imageListEntries().size()));
     }
 
     std::printf("showing a 12-megapixel JPEG\n");

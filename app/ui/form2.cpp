@@ -4,6 +4,8 @@
 #include "app/ui/toolimages.h"
 #include "browse/filelist.h"
 #include "browse/ui/pictureview.h"
+#include "catalogue/cascadestore.h"
+#include "catalogue/ui/cataloguepanel.h"
 #include "detect/picture.h"
 #include "training/progress.h"
 #include "training/ui/gauge.h"
@@ -79,10 +81,16 @@ TForm2::TForm2(const QString &exeFolder, Messages &messages, QWidget *parent)
     cxImageList1 = makeToolImages();
     buildLayout();
     resize(729, 637);
+    m_store = std::make_unique<CascadeStore>(m_exeFolder, *this);
+    m_catalogue = new CataloguePanel(*this, *m_store);
     guarded([this] { FormCreate(); });
 }
 
-TForm2::~TForm2() = default;
+TForm2::~TForm2()
+{
+    // The panel follows the store's tables; it goes before they do.
+    delete m_catalogue;
+}
 
 void TForm2::buildLayout()
 {
@@ -216,6 +224,7 @@ QWidget *TForm2::buildCentre()
     ToolBar1->setFixedHeight(29);
     ToolBar1->setIconSize(QSize(16, 16));
     ToolButton1 = addToolButton(QStringLiteral("ToolButton1"), 2, QStringLiteral("Create a new Cascade"));
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
     ToolBar1->addSeparator();
     tbShow = addToolButton(QStringLiteral("tbShow"), 3, QStringLiteral("Show/Hide all cascades detections, and annotations"));
     connect(tbShow, &QToolButton::clicked, this, [this] { guarded([this] { tbShowClick(); }); });
@@ -255,7 +264,7 @@ QWidget *TForm2::buildCentre()
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px dashed #ff0000; background: transparent; }"));
     Shape1->setAttribute(Qt::WA_StyledBackground);
-    Shape1->setGeometry(25, 60, 65, 65);
+    Shape1->setGeometry(25, 60 - 29, 65, 65);
     Image3 = new PictureView(QStringLiteral("Image3"), ImageArea);
     Image3->hide();
 
@@ -404,6 +413,33 @@ void TForm2::FormCreate()
 {
     FCAption = windowTitle();
     Edit1->setText(m_exeFolder);
+    m_store->startUp();
+    m_store->LoadCascadeColors();
+    m_catalogue->showCurrentCascade();
+}
+
+// Cascade catalogue
+
+void TForm2::ToolButton1Click()
+{
+    if (m_newCascadeDialog)
+        m_catalogue->ToolButton1Click(*m_newCascadeDialog);
+}
+
+void TForm2::SetMarkerSize(int width, int height)
+{
+    // The marker's start is given in the centre panel, whose image area begins below the tool bar.
+    Shape1->setGeometry(25, 60 - ToolBar1->height(), width, height);
+}
+
+void TForm2::showCascadeLabel(const QString &name)
+{
+    edtAnnotation->setText(name);
+}
+
+QString TForm2::imageFolderText() const
+{
+    return Edit1->text();
 }
 
 void TForm2::keyPressEvent(QKeyEvent *event)
@@ -549,7 +585,7 @@ void TForm2::selectFileListEntry(int index)
     m_selectingEntry = false;
 }
 
-QStringList TForm2::fileListEntries() const
+QStringList TForm2::imageListEntries() const
 {
     return m_fileList->stringList();
 }

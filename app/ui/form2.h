@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messages.h"
+#include "catalogue/catalogueview.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QFileDialog;
 class QLabel;
@@ -28,16 +30,19 @@ class QTreeView;
 
 namespace rastrel {
 
+class CascadeStore;
+class CataloguePanel;
 class Gauge;
 class PictureView;
 class TForm2;
+class TfrmNewCascade;
 
 // The image-loaded event: fired by OpenImage with the window and the full path of the image.
 using TOnLoadImageEvent = std::function<void(TForm2 &sender, const QString &fileName)>;
 
 // The main window. It owns the program's state for the life of the process and forwards each
 // event to the feature that handles it.
-class TForm2 : public QMainWindow
+class TForm2 : public QMainWindow, public CatalogueView
 {
     Q_OBJECT
 
@@ -47,12 +52,23 @@ public:
     ~TForm2() override;
 
     QString exeFolder() const { return m_exeFolder; }
-    Messages &messages() { return m_messages; }
+    Messages &messages() override { return m_messages; }
+    // The cascade catalogue: list, current properties, colours.
+    CascadeStore &store() { return *m_store; }
+    // The new-cascade dialog, created once after the window and reused.
+    void setNewCascadeDialog(TfrmNewCascade *dialog) { m_newCascadeDialog = dialog; }
 
     TOnLoadImageEvent FOnLoadImageEvent;
 
+    // Cascade catalogue.
+    void ToolButton1Click();
+    void SetMarkerSize(int width, int height) override;
+    void showCascadeLabel(const QString &name) override;
+    QString imageFolderText() const override;
+    QStringList imageListEntries() const override;
+
     // Status line and log console.
-    void SetStatus(const QString &text);
+    void SetStatus(const QString &text) override;
     void OutLn(const QString &line);
     void Log(const QString &text);
     void LogValue(const QString &text, qint64 value);
@@ -75,7 +91,6 @@ public:
     // Runs an event handler; an error that escapes it is shown in a message box.
     void guarded(const std::function<void()> &handler);
 
-    QStringList fileListEntries() const;
     QString statusPanelText(int panel) const;
 
     // Components, named as the window's design names them.
@@ -155,6 +170,9 @@ private:
 
     const QString m_exeFolder;
     Messages &m_messages;
+    std::unique_ptr<CascadeStore> m_store;
+    CataloguePanel *m_catalogue = nullptr;
+    TfrmNewCascade *m_newCascadeDialog = nullptr;
     QString FCAption;
     QStringListModel *m_fileList;
     QLabel *m_statusPanels[2];

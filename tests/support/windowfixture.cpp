@@ -5,9 +5,12 @@
 
 namespace rastrel {
 
-WindowFixture::WindowFixture()
+WindowFixture::WindowFixture(const QString &exeFolder)
+    : folder((exeFolder.isEmpty() ? exe.path() : exeFolder) + u'/')
 {
-    window = std::make_unique<TForm2>(exe.path(), messages);
+    window = std::make_unique<TForm2>(folder, messages);
+    newCascade = std::make_unique<TfrmNewCascade>(messages, window.get());
+    window->setNewCascadeDialog(newCascade.get());
     window->FOnLoadImageEvent = [this](TForm2 &sender, const QString &fileName) {
         internalObject.OnLoadImageEvent(sender, fileName);
     };
@@ -15,8 +18,9 @@ WindowFixture::WindowFixture()
 
 WindowFixture::~WindowFixture()
 {
+    newCascade.reset();
     window.reset();
-    if (!messages.allAnswered())
+    if (messages.pending() != 0)
         QTest::qFail("a queued message box answer was never used", __FILE__, __LINE__);
 }
 

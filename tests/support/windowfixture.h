@@ -2,6 +2,7 @@
 
 #include "app/ui/form2.h"
 #include "app/ui/myinternalobject.h"
+#include "catalogue/ui/frmnewcascade.h"
 #include "support/scriptedmessages.h"
 
 #include <QImage>
@@ -11,20 +12,23 @@
 
 namespace rastrel {
 
-// A main window started on a temporary executable folder, wired as the program wires it.
+// A main window started on an executable folder (a temporary one unless given), wired as the
+// program wires it.
 struct WindowFixture
 {
-    WindowFixture();
+    explicit WindowFixture(const QString &exeFolder = QString());
     ~WindowFixture();
 
-    QString exeFolder() const { return exe.path() + u'/'; }
+    QString exeFolder() const { return folder; }
     // Starts the window as the program does: the path box takes the argument, then it loads.
     void start(const QString &argument = QString());
 
     QTemporaryDir exe;
+    QString folder;
     ScriptedMessages messages;
     TMyInternalObject internalObject;
     std::unique_ptr<TForm2> window;
+    std::unique_ptr<TfrmNewCascade> newCascade;
 };
 
 // Writes a JPEG of the given size filled with the colour; returns its path.

@@ -43,7 +43,7 @@ private slots:
     {
         WindowFixture f;
         f.start(photos.path());
-        const QStringList entries = f.window->fileListEntries();
+        const QStringList entries = f.window->imageListEntries();
         QCOMPARE(QSet<QString>(entries.begin(), entries.end()),
             (QSet<QString>{"a.jpg", "B.JPEG", "c.jpg", "grey.jpg", "broken.jpg"}));
         // The first listed image is shown but no entry is selected.
@@ -58,7 +58,7 @@ private slots:
         writeJpeg(f.exeFolder() + QStringLiteral("beside.jpg"), 8, 8);
         f.start();
         QCOMPARE(f.window->Edit1->text(), f.exeFolder());
-        QCOMPARE(f.window->fileListEntries(), QStringList{QStringLiteral("beside.jpg")});
+        QCOMPARE(f.window->imageListEntries(), QStringList{QStringLiteral("beside.jpg")});
         QCOMPARE(shownFile(f), f.exeFolder() + QStringLiteral("beside.jpg"));
     }
 
@@ -66,7 +66,7 @@ private slots:
     {
         WindowFixture f;
         f.start(photos.path());
-        const QStringList entries = f.window->fileListEntries();
+        const QStringList entries = f.window->imageListEntries();
         const int row = entries.indexOf(QStringLiteral("c.jpg"));
         QListView *list = f.window->ListBox1;
         const QRect cell = list->visualRect(list->model()->index(row, 0));
@@ -86,7 +86,7 @@ private slots:
     {
         WindowFixture f;
         f.start(photos.path());
-        const QStringList entries = f.window->fileListEntries();
+        const QStringList entries = f.window->imageListEntries();
         f.window->ListBox1->setFocus();
         QTest::keyClick(f.window->ListBox1, Qt::Key_Down);
         QTest::keyClick(f.window->ListBox1, Qt::Key_Down);
@@ -99,14 +99,14 @@ private slots:
     {
         WindowFixture f;
         f.start(photos.path());
-        const QStringList before = f.window->fileListEntries();
+        const QStringList before = f.window->imageListEntries();
         f.window->Edit1->clear();
         f.window->Edit1->setFocus();
         // Any existing file is shown, whatever its extension.
         QTest::keyClicks(f.window->Edit1, photoPath(QStringLiteral("photo.png")));
         QTest::keyClick(f.window->Edit1, Qt::Key_Return);
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("photo.png")));
-        QCOMPARE(f.window->fileListEntries(), before);
+        QCOMPARE(f.window->imageListEntries(), before);
         QVERIFY(f.window->isVisible());
     }
 
@@ -118,7 +118,7 @@ private slots:
         f.window->Edit1->setText(photoPath(QStringLiteral("nothing-here")));
         QTest::keyClick(f.window->Edit1, Qt::Key_Enter);
         QCOMPARE(shownFile(f), shown);
-        QCOMPARE(f.window->fileListEntries().size(), 5);
+        QCOMPARE(f.window->imageListEntries().size(), 5);
     }
 
     void anUndecodableJpegGivesEmptyPictures()
@@ -154,7 +154,7 @@ private slots:
         });
         QTest::mouseClick(f.window->Button1, Qt::LeftButton);
         QCOMPARE(f.window->Edit1->text(), photos.path() + u'/');
-        QCOMPARE(f.window->fileListEntries().size(), 5);
+        QCOMPARE(f.window->imageListEntries().size(), 5);
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
         QCOMPARE(f.window->ListBox1->currentIndex().data().toString(), QStringLiteral("c.jpg"));
         QVERIFY(anyEntrySelected(f));

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "catalogue/colorlist.h"
+#include "catalogue/memtable.h"
+
+#include <QString>
+
+namespace rastrel {
+
+class CatalogueView;
+
+// The cascade catalogue: the cascades folder beside the program, the list of cascades, the
+// property table of the current cascade and the cascades' colours.
+class CascadeStore
+{
+public:
+    CascadeStore(const QString &exeFolder, CatalogueView &view);
+
+    // The property table of the current cascade and the list of cascades.
+    MemTable dxmd;
+    MemTable dxmdCascades;
+    ColorList FCascadesColors;
+
+    // The folder of the cascade named value, with a trailing delimiter; the cascades folder
+    // itself for empty text. The value is used unchanged.
+    QString GetCascadePath(const QString &value) const;
+    // The value of the property with that number. A missing property is created (its value is its
+    // number) and committed, and empty text is returned this once.
+    QString GetCascadeProp(int fieldIndex);
+    // Sets the value of the property with that number, when there is one.
+    void SetCascadeProp(int fieldIndex, const QString &value);
+
+    QString defaultCascadeFile() const { return m_exeFolder + QStringLiteral("defaultcascade.dat"); }
+    QString cascadeListFile() const { return GetCascadePath(QString()) + QStringLiteral("cascadelist.dat"); }
+    QString propertyFile(const QString &name) const { return GetCascadePath(name) + QStringLiteral("cascade.txt"); }
+    // The name of the list's current row; empty with an empty list.
+    QString currentCascadeName() const;
+
+    // Start-up: writes the built-in table as defaultcascade.dat, creates the cascades folder and
+    // loads the list when it was saved before.
+    void startUp();
+    // Collects every cascade's colour from its property file. The last cascade with a file ends
+    // up loaded, as if each had been selected in turn.
+    void LoadCascadeColors();
+    // The colour (0x00BBGGRR) of a label or cascade name; empty text means the current cascade.
+    quint32 GetCascadeColor(const QString &name) const;
+
+    // The list's current row changed: load the cascade's properties and apply them.
+    void selectCurrentCascade();
+
+    // Refuses, with the message the user sees, a name or size a new cascade cannot take.
+    void checkNewCascade(const QString &name, const QString &widthText, const QString &heightText) const;
+    // Adds the cascade to the list and gives it a folder and a property file made from the defaults.
+    void createCascade(const QString &name, const QString &widthText, const QString &heightText);
+
+    // Commits an edit of the property table: renames the cascade when property 1 changed, saves
+    // the property file and takes over a changed colour. Returns whether the colour changed.
+    bool ApplyPropertyEdit();
+    // Replaces, in the label files of the listed images, every line equal to oldName by newName;
+    // returns how many files were rewritten.
+    int RenameLabelInFiles(const QString &oldName, const QString &newName);
+
+private:
+    int findProperty(int fieldIndex) const;
+    void setCurrentCascadeName(const QString &name);
+    // Puts the old name back in the list and in property 1, after showing message if any.
+    void revertRename(const QString &oldName, const QString &message);
+    void renameCascade(const QString &oldName, const QString &newName, bool renameLabels);
+
+    const QString m_exeFolder;
+    CatalogueView &m_view;
+    // After the colour walk the list stands past its last row until a row is focused again.
+    bool m_listPastEnd = false;
+};
+
+} // namespace rastrel

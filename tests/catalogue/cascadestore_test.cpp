@@ -1,0 +1,404 @@
+#include "app/error.h"
+#include "app/messages.h"
+#include "app/textfile.h"
+#include "catalogue/cascadestore.h"
+#include "catalogue/catalogueview.h"
+#include "catalogue/propertytable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQueue>
+#include <QSize>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace rastrel {
+namespace {
+
+// The window around the catalogue, recording what the catalogue asks of it.
+class RecordingView : public CatalogueView, public Messages
+{
+public:
+    void SetStatus(const QString &text) override { status = text; }
+    void SetMarkerSize(int width, int height) override { marker = QSize(width, height); }
+    void showCascadeLabel(const QString &name) override { label = name; }
+    QString imageFolderText() const override { return folder; }
+    QStringList imageListEntries() const override { return entries; }
+    Messages &messages() override { return *this; }
+
+    void showMessage(const QString &text) override
+    {
+        shown.append(text);
+        if (!expectMessage)
+            ADD_FAILURE() << "unexpected message: " << text.toStdString();
+        expectMessage = false;
+    }
+    MessageButton ask(const QString &text, const QList<MessageButton> &buttons) override
+    {
+        shown.append(text);
+        EXPECT_EQ(buttons, (QList<MessageButton>{MessageButton::Ok, MessageButton::Cancel, MessageButton::Ignore}));
+        if (answers.isEmpty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return MessageButton::Cancel;
+        }
+        return answers.dequeue();
+    }
+
+    QString status;
+    QSize marker;
+    QString label;
+    QString folder;
+    QStringList entries;
+    QStringList shown;
+    QQueue<MessageButton> answers;
+    bool expectMessage = false;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList fileLines(const QString &path)
+{
+    return QString::fromLatin1(fileBytes(path)).split(QStringLiteral("\r\n"));
+}
+
+// Every file below a folder with its bytes, to show that nothing on disk changed.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDir dir(folder);
+    for (const QString &entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString path = dir.filePath(entry);
+        if (QFileInfo(path).isDir()) {
+            files.insert(path + u'/', {});
+            files.insert(snapshot(path));
+        } else {
+            files.insert(path, fileBytes(path));
+        }
+    }
+    return files;
+}
+
+class CascadeStoreTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store = std::make_unique<CascadeStore>(exe.path(), view);
+        store->startUp();
+    }
+
+    QString exeFolder() const { return exe.path() + u'/'; }
+    void create(const QString &name, const QString &width = QStringLiteral("400"),
+        const QString &height = QStringLiteral("400"))
+    {
+        store->createCascade(name, width, height);
+    }
+    // Starts the program again on the same folder.
+    void restart()
+    {
+        store = std::make_unique<CascadeStore>(exe.path(), view);
+        store->startUp();
+        store->LoadCascadeColors();
+    }
+    void editProperty(int fieldIndex, const QString &value)
+    {
+        store->SetCascadeProp(fieldIndex, value);
+        store->ApplyPropertyEdit();
+    }
+
+    QTemporaryDir exe;
+    RecordingView view;
+    std::unique_ptr<CascadeStore> store;
+};
+
+TEST_F(CascadeStoreTest, PathsOfTheCatalogue)
+{
+    EXPECT_EQ(store->GetCascadePath(QString()), exeFolder() + QStringLiteral("cascades/"));
+    EXPECT_EQ(store->GetCascadePath(QStringLiteral("Cars")), exeFolder() + QStringLiteral("cascades/Cars/"));
+    EXPECT_EQ(store->GetCascadePath(QStringLiteral("Cars/")), exeFolder() + QStringLiteral("cascades/Cars/"));
+    EXPECT_TRUE(QFileInfo(store->GetCascadePath(QString())).isDir());
+}
+
+TEST_F(CascadeStoreTest, TheBuiltInTableIsWrittenAtEveryStart)
+{
+    EXPECT_EQ(store->dxmd.rowCount(), 45);
+    QMap<QString, int> perCategory;
+    for (int row = 0; row < store->dxmd.rowCount(); ++row)
+        ++perCategory[store->dxmd.text(row, FieldCategory)];
+    EXPECT_EQ(perCategory.value(QStringLiteral("Cascade Property")), 7);
+    EXPECT_EQ(perCategory.value(QStringLiteral("Sampling")), 17);
+    EXPECT_EQ(perCategory.value(QStringLiteral("Training")), 21);
+
+    const QByteArray written = fileBytes(store->defaultCascadeFile());
+    const QByteArray header = QByteArray::fromHex("5665728FC2F5285C8FFE3F07000000" "08000000" "1500" "0B00")
+        + "FieldIndex" + QByteArray(1, 0);
+    EXPECT_TRUE(written.startsWith(header));
+    const QByteArray propertyTwo = QByteArray::fromHex("01" "0200000000000000" "01" "10000000") + "Cascade Property"
+        + QByteArray::fromHex("01" "0F000000") + "Total Negitives" + QByteArray::fromHex("000000" "01" "0100");
+    EXPECT_TRUE(written.contains(propertyTwo));
+
+    // A stale file is replaced by the program's own table.
+    QFile stale(store->defaultCascadeFile());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+    stale.close();
+    restart();
+    EXPECT_EQ(fileBytes(store->defaultCascadeFile()), written);
+}
+
+TEST_F(CascadeStoreTest, PropertiesAreReadAndSetByNumber)
+{
+    EXPECT_EQ(store->GetCascadeProp(6), QStringLiteral("clGreen"));
+    EXPECT_EQ(store->GetCascadeProp(1), QString());
+    store->SetCascadeProp(205, QStringLiteral("123456789012345678901234"));
+    EXPECT_EQ(store->GetCascadeProp(205), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(store->dxmd.text(store->dxmd.currentRow(), FieldName), QStringLiteral("numStages"));
+    store->SetCascadeProp(999, QStringLiteral("x"));
+    EXPECT_EQ(store->dxmd.rowCount(), 45);
+}
+
+TEST_F(CascadeStoreTest, AMissingPropertyIsCreatedAndSaved)
+{
+    create(QStringLiteral("Cars"));
+    EXPECT_EQ(store->GetCascadeProp(999), QString());
+    EXPECT_EQ(store->GetCascadeProp(999), QStringLiteral("999"));
+    EXPECT_EQ(store->dxmd.rowCount(), 46);
+    const QStringList lines = fileLines(store->propertyFile(QStringLiteral("Cars")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("999\t\tIndex-999\t999\t\t\t")));
+}
+
+TEST_F(CascadeStoreTest, TheFirstTwoCascadesOnDisk)
+{
+    create(QStringLiteral("Cascade Number 0"));
+    EXPECT_EQ(view.marker, QSize(8, 8));
+    create(QStringLiteral("Cascade Number 1"), QStringLiteral("200"), QStringLiteral("400"));
+    EXPECT_EQ(view.marker, QSize(8, 16));
+
+    const QByteArray descriptor = QByteArray::fromHex("5665728FC2F5285C8FFE3F01000000" "64000000" "0100" "0C00")
+        + "CascadeName" + QByteArray(1, 0);
+    EXPECT_EQ(fileBytes(store->cascadeListFile()),
+        descriptor + QByteArray::fromHex("0110000000") + "Cascade Number 0" + QByteArray::fromHex("0110000000")
+            + "Cascade Number 1");
+
+    const QStringList lines = fileLines(store->propertyFile(QStringLiteral("Cascade Number 1")));
+    ASSERT_EQ(lines.size(), 47); // header, 45 rows, nothing after the last CR LF
+    EXPECT_EQ(lines[0], QStringLiteral("FieldIndex\tFieldCategory\tFieldName\tFieldValue\tFieldHint\tFieldValueDefault\tFieldDisabled"));
+    EXPECT_EQ(lines[1], QStringLiteral("1\tCascade Property\tName\tCascade Number 1\tName of cascade to use, it'll be used "
+                                       "as the name of the directory where all related cascade files will be stored.\t\t"));
+    EXPECT_EQ(lines[2], QStringLiteral("2\tCascade Property\tTotal Negitives\t\t\t\tTrue"));
+    EXPECT_EQ(lines[4], QStringLiteral("4\tCascade Property\tWidth\t200\t\t\t"));
+    EXPECT_EQ(lines[5], QStringLiteral("5\tCascade Property\tHeight\t400\t\t\t"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("113\tSampling\tw\t8\tWidth (in pixels) of the output samples.\t<sample_width>\t")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("114\tSampling\th\t16\tHeight (in pixels) of the output samples.\t<sample_height>\t")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("212\tTraining\tw\t8\t\t<sampleWidth>\tTrue")));
+    EXPECT_TRUE(lines.last().isEmpty());
+    EXPECT_EQ(store->FCascadesColors.colorText(QStringLiteral("Cascade Number 1")), QStringLiteral("clGreen"));
+}
+
+struct RefusedCascade
+{
+    const char16_t *name;
+    const char16_t *width;
+    const char16_t *height;
+    const char *message;
+};
+
+class RefusedCascadeTest : public CascadeStoreTest, public testing::WithParamInterface<RefusedCascade>
+{
+};
+
+TEST_P(RefusedCascadeTest, IsRefusedWithAMessageAndChangesNothing)
+{
+    create(QStringLiteral("Cars"));
+    const auto before = snapshot(exe.path());
+    const RefusedCascade &c = GetParam();
+    try {
+        create(QString::fromUtf16(c.name), QString::fromUtf16(c.width), QString::fromUtf16(c.height));
+        FAIL() << "not refused";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(snapshot(exe.path()), before);
+    EXPECT_EQ(store->dxmdCascades.rowCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedCascadeTest,
+    testing::Values(RefusedCascade{u"Cars", u"400", u"400", "Cascade already exists, please pick another name"},
+        RefusedCascade{u"", u"400", u"400", "Please enter a name for the cascade."},
+        RefusedCascade{u"a/b", u"400", u"400", "A cascade name cannot contain the path delimiter \"/\"."},
+        RefusedCascade{u"..", u"400", u"400", "A cascade name cannot be made only of dots."},
+        RefusedCascade{u"123456789012345678901", u"400", u"400", "A cascade name can be at most 20 characters long."},
+        RefusedCascade{u"Cars \u65e5", u"400", u"400",
+            "A cascade name can only hold characters of the Windows-1252 code page."},
+        RefusedCascade{u"Zero", u"0", u"400", "Width and height must be positive numbers."},
+        RefusedCascade{u"Negative", u"400", u"-5", "Width and height must be positive numbers."},
+        RefusedCascade{u"Letters", u"abc", u"400", "Width and height must be positive numbers."}));
+
+class RenameTest : public CascadeStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CascadeStoreTest::SetUp();
+        create(QStringLiteral("Cars"));
+        view.folder = images.path();
+        view.entries = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")};
+        writeTextFile(images.filePath(QStringLiteral("a.bboxes.labels.tsv")),
+            {QStringLiteral("Cars"), QStringLiteral("Trucks"), QStringLiteral("Cars")}, TextEncoding::Ansi);
+        writeTextFile(images.filePath(QStringLiteral("b.bboxes.labels.tsv")),
+            {QStringLiteral("Cars"), QStringLiteral("Caf\u00e9 Cars")}, TextEncoding::Utf8Bom);
+        writeTextFile(images.filePath(QStringLiteral("c.bboxes.labels.tsv")), {QStringLiteral("Old Cars")},
+            TextEncoding::Ansi);
+    }
+
+    QByteArray labels(const char *name) const { return fileBytes(images.filePath(QString::fromLatin1(name))); }
+
+    QTemporaryDir images;
+};
+
+TEST_F(RenameTest, OkRenamesTheFolderTheListAndTheLabels)
+{
+    view.answers.enqueue(MessageButton::Ok);
+    editProperty(1, QStringLiteral("Autos"));
+    EXPECT_TRUE(QFileInfo(store->propertyFile(QStringLiteral("Autos"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(store->GetCascadePath(QStringLiteral("Cars"))));
+    EXPECT_EQ(store->currentCascadeName(), QStringLiteral("Autos"));
+    EXPECT_EQ(fileLines(store->propertyFile(QStringLiteral("Autos")))[1].section(u'\t', 3, 3), QStringLiteral("Autos"));
+    EXPECT_EQ(labels("a.bboxes.labels.tsv"), QByteArray("Autos\r\nTrucks\r\nAutos\r\n"));
+    EXPECT_EQ(labels("b.bboxes.labels.tsv"), QByteArray("\xEF\xBB\xBF" "Autos\r\nCaf\xC3\xA9 Cars\r\n"));
+    EXPECT_EQ(labels("c.bboxes.labels.tsv"), QByteArray("Old Cars\r\n"));
+    EXPECT_EQ(view.status, QStringLiteral("Total #2  *..bboxes.labels.tsv files were changed."));
+
+    // The saved list carries the new name into the next start.
+    restart();
+    EXPECT_EQ(store->dxmdCascades.text(0, 0), QStringLiteral("Autos"));
+}
+
+TEST_F(RenameTest, IgnoreRenamesButLeavesTheLabels)
+{
+    const QByteArray before = labels("a.bboxes.labels.tsv");
+    view.answers.enqueue(MessageButton::Ignore);
+    editProperty(1, QStringLiteral("Autos"));
+    EXPECT_TRUE(QFileInfo(store->propertyFile(QStringLiteral("Autos"))).isFile());
+    EXPECT_EQ(labels("a.bboxes.labels.tsv"), before);
+}
+
+TEST_F(RenameTest, CancelRevertsTheName)
+{
+    const auto before = snapshot(exe.path());
+    view.answers.enqueue(MessageButton::Cancel);
+    editProperty(1, QStringLiteral("Autos"));
+    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Cars"));
+    EXPECT_EQ(store->currentCascadeName(), QStringLiteral("Cars"));
+    EXPECT_EQ(snapshot(exe.path()), before);
+}
+
+TEST_F(RenameTest, ANameInUseIsRefused)
+{
+    create(QStringLiteral("Trucks"));
+    store->dxmdCascades.setCurrentRow(0);
+    store->selectCurrentCascade();
+    const auto before = snapshot(exe.path());
+    view.answers.enqueue(MessageButton::Ok);
+    view.expectMessage = true;
+    editProperty(1, QStringLiteral("Trucks"));
+    EXPECT_EQ(view.shown.last(), QStringLiteral("Cascade already exists, please pick another name"));
+    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Cars"));
+    EXPECT_EQ(snapshot(exe.path()), before);
+}
+
+TEST_F(RenameTest, AnUnusableNameIsRefusedWithoutAQuestion)
+{
+    const auto before = snapshot(exe.path());
+    view.expectMessage = true;
+    editProperty(1, QStringLiteral("../elsewhere"));
+    EXPECT_EQ(view.shown, QStringList{QStringLiteral("A cascade name cannot contain the path delimiter \"/\".")});
+    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Cars"));
+    EXPECT_EQ(snapshot(exe.path()), before);
+}
+
+TEST_F(CascadeStoreTest, NamingWithoutAnyCascadeIsRefused)
+{
+    view.expectMessage = true;
+    editProperty(1, QStringLiteral("Orphan"));
+    EXPECT_EQ(view.shown, QStringList{QStringLiteral("There is no cascade to rename; create a cascade first.")});
+    EXPECT_TRUE(QFileInfo(store->GetCascadePath(QString())).isDir());
+    EXPECT_FALSE(QFileInfo::exists(store->GetCascadePath(QStringLiteral("Orphan"))));
+}
+
+TEST_F(CascadeStoreTest, CommittingAnotherPropertySavesTheFileAndTakesTheColour)
+{
+    create(QStringLiteral("Cars"));
+    store->SetCascadeProp(205, QStringLiteral("7"));
+    EXPECT_FALSE(store->ApplyPropertyEdit());
+    EXPECT_TRUE(fileLines(store->propertyFile(QStringLiteral("Cars"))).contains(
+        QStringLiteral("205\tTraining\tnumStages\t7\tNumber of cascade stages to be trained.\t<number_of_stages>\t")));
+    store->SetCascadeProp(6, QStringLiteral("clRed"));
+    EXPECT_TRUE(store->ApplyPropertyEdit());
+    EXPECT_EQ(store->GetCascadeColor(QString()), 0x0000FFu);
+}
+
+TEST_F(CascadeStoreTest, ColoursAndSelectionSurviveARestart)
+{
+    create(QStringLiteral("Red ones"), QStringLiteral("300"), QStringLiteral("200"));
+    editProperty(6, QStringLiteral("clRed"));
+    create(QStringLiteral("Blue ones"));
+    editProperty(6, QStringLiteral("$FF0000"));
+    create(QStringLiteral("Plain"));
+    restart();
+    EXPECT_EQ(store->dxmdCascades.rowCount(), 3);
+    EXPECT_EQ(store->GetCascadeColor(QStringLiteral("red ONES")), 0x0000FFu);
+    EXPECT_EQ(store->GetCascadeColor(QStringLiteral("Blue ones")), 0xFF0000u);
+    EXPECT_EQ(store->GetCascadeColor(QStringLiteral("Plain")), 0x008000u);
+    // After the walk the list stands past its end: empty text gives yellow until a row is focused.
+    EXPECT_EQ(store->GetCascadeColor(QString()), 0x00FFFFu);
+    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Plain"));
+    EXPECT_EQ(view.label, QStringLiteral("Plain"));
+    EXPECT_EQ(view.marker, QSize(400, 400));
+
+    store->dxmdCascades.setCurrentRow(0);
+    store->selectCurrentCascade();
+    EXPECT_EQ(view.marker, QSize(300, 200));
+    EXPECT_EQ(store->GetCascadeColor(QString()), 0x0000FFu);
+    EXPECT_EQ(view.status, QStringLiteral("Loading cascade properties: ") + store->propertyFile(QStringLiteral("Red ones")));
+}
+
+TEST_F(CascadeStoreTest, ACascadeWithoutItsFolderIsListedAndSelectable)
+{
+    create(QStringLiteral("Gone"));
+    create(QStringLiteral("Kept"));
+    ASSERT_TRUE(QDir(store->GetCascadePath(QStringLiteral("Gone"))).removeRecursively());
+    restart();
+    EXPECT_EQ(store->dxmdCascades.rowCount(), 2);
+    store->dxmdCascades.setCurrentRow(0);
+    store->selectCurrentCascade();
+    EXPECT_EQ(view.label, QStringLiteral("Gone"));
+    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Kept")); // the previous cascade's table stays
+}
+
+TEST_F(CascadeStoreTest, ABrokenPropertyFileIsReportedAndChangesNothing)
+{
+    create(QStringLiteral("Broken"));
+    QFile file(store->propertyFile(QStringLiteral("Broken")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("FieldIndex\tFieldValue\r\n4\tabc\r\n5\t10\r\n");
+    file.close();
+    const auto before = snapshot(exe.path());
+    view.label.clear();
+    try {
+        store->selectCurrentCascade();
+        FAIL() << "no error";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("'abc' is not a valid integer value"));
+    }
+    EXPECT_TRUE(view.label.isEmpty()); // the rest of the selection is skipped
+    EXPECT_EQ(snapshot(exe.path()), before);
+}
+
+} // namespace
+} // namespace rastrel

@@ -1,0 +1,279 @@
+#include "catalogue/cascadestore.h"
+#include "catalogue/propertytable.h"
+#include "support/windowfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+
+namespace rastrel {
+
+using DialogStep = std::function<void(TfrmNewCascade &)>;
+
+// Acts on the new-cascade dialog each time it is shown, one step per showing.
+void answerNewCascadeDialogs(WindowFixture &f, QList<DialogStep> steps)
+{
+    auto *poll = new QTimer(f.window.get());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &f, steps]() mutable {
+        if (!f.newCascade->isVisible() || steps.isEmpty())
+            return;
+        steps.takeFirst()(*f.newCascade);
+        if (steps.isEmpty())
+            poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+void pressOk(TfrmNewCascade &dialog)
+{
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+}
+
+void pressCancel(TfrmNewCascade &dialog)
+{
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+}
+
+DialogStep typeName(const QString &name)
+{
+    return [name](TfrmNewCascade &dialog) {
+        auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("edtCascadeName"));
+        box->selectAll();
+        QTest::keyClicks(box, name);
+        pressOk(dialog);
+    };
+}
+
+class CatalogueTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void createCascade(WindowFixture &f, QList<DialogStep> steps = {pressOk})
+    {
+        answerNewCascadeDialogs(f, steps);
+        QTest::mouseClick(f.window->ToolButton1, Qt::LeftButton);
+    }
+
+    static void clickCascade(WindowFixture &f, int row)
+    {
+        QTableView *list = f.window->cxGrid1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    }
+
+    // Edits a property value in the grid as a user does: double click, type, Enter.
+    static void editProperty(WindowFixture &f, int fieldIndex, const QString &value)
+    {
+        QTreeView *grid = f.window->cxGrid2;
+        CascadeStore &store = f.window->store();
+        int tableRow = -1;
+        for (int row = 0; row < store.dxmd.rowCount(); ++row)
+            if (store.dxmd.text(row, FieldIndex) == QString::number(fieldIndex))
+                tableRow = row;
+        QVERIFY(tableRow >= 0);
+        QModelIndex found;
+        for (int group = 0; group < grid->model()->rowCount() && !found.isValid(); ++group) {
+            const QModelIndex category = grid->model()->index(group, 0);
+            for (int row = 0; row < grid->model()->rowCount(category); ++row) {
+                const QModelIndex name = grid->model()->index(row, 0, category);
+                if (name.data().toString() == store.dxmd.text(tableRow, FieldName)
+                    && category.data().toString() == store.dxmd.text(tableRow, FieldCategory))
+                    found = grid->model()->index(row, 1, category);
+            }
+        }
+        QVERIFY(found.isValid());
+        grid->scrollTo(found);
+        const QPoint centre = grid->visualRect(found).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = grid->viewport()->findChild<QLineEdit *>()) != nullptr);
+        editor->selectAll();
+        // Characters that move the focus (a TAB) are pasted rather than typed.
+        if (value.contains(u'\t'))
+            editor->insert(value);
+        else
+            QTest::keyClicks(editor, value);
+        const QPointer<QLineEdit> open(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The grid commits the value once the key has been handled, then closes the editor.
+        QTRY_VERIFY(open.isNull());
+    }
+
+private slots:
+    void theFirstTwoCascadesAreOfferedByNumberAndWritten()
+    {
+        WindowFixture f;
+        f.start();
+        QStringList offered;
+        auto remember = [&](TfrmNewCascade &dialog) {
+            offered << dialog.findChild<QLineEdit *>(QStringLiteral("edtCascadeName"))->text();
+            pressOk(dialog);
+        };
+        createCascade(f, {remember});
+        QCOMPARE(f.window->Shape1->size(), QSize(8, 8));
+        createCascade(f, {remember});
+        QCOMPARE(offered, (QStringList{QStringLiteral("Cascade Number 0"), QStringLiteral("Cascade Number 1")}));
+        QCOMPARE(f.window->cxGrid1->model()->rowCount(), 2);
+        QCOMPARE(f.window->cxGrid1->currentIndex().row(), 1);
+
+        const QByteArray header = QByteArray::fromHex("5665728FC2F5285C8FFE3F01000000" "64000000" "0100" "0C00")
+            + "CascadeName" + QByteArray(1, 0);
+        QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/cascadelist.dat")),
+            header + QByteArray::fromHex("0110000000") + "Cascade Number 0" + QByteArray::fromHex("0110000000")
+                + "Cascade Number 1");
+        const QByteArray properties = bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 1/cascade.txt"));
+        QVERIFY(properties.startsWith(
+            "FieldIndex\tFieldCategory\tFieldName\tFieldValue\tFieldHint\tFieldValueDefault\tFieldDisabled\r\n1\t"));
+        QVERIFY(properties.contains("\r\n4\tCascade Property\tWidth\t400\t\t\t\r\n"));
+        QVERIFY(properties.contains("\r\n213\tTraining\th\t8\t"));
+        QVERIFY(properties.endsWith("\r\n"));
+    }
+
+    void selectingACascadeLoadsItAndSizesTheMarker()
+    {
+        WindowFixture f;
+        f.start();
+        createCascade(f);
+        createCascade(f, {[](TfrmNewCascade &dialog) {
+            auto *height = dialog.findChild<QComboBox *>(QStringLiteral("edtHeight"));
+            height->lineEdit()->selectAll();
+            QTest::keyClicks(height->lineEdit(), QStringLiteral("120"));
+            pressOk(dialog);
+        }});
+        QCOMPARE(f.window->Shape1->size(), QSize(8, 8)); // 120 x 120 mirrored
+        clickCascade(f, 0);
+        QCOMPARE(f.window->Shape1->size(), QSize(400, 400));
+        QCOMPARE(f.window->edtAnnotation->text(), QStringLiteral("Cascade Number 0"));
+        QVERIFY(f.window->statusPanelText(1).startsWith(QStringLiteral("Loading cascade properties: ")));
+        clickCascade(f, 1);
+        QCOMPARE(f.window->Shape1->size(), QSize(120, 120));
+        // The detail views show the focused property.
+        f.window->store().GetCascadeProp(205);
+        QCOMPARE(f.window->cxDBLabel2->text(), QStringLiteral("numStages"));
+        QCOMPARE(f.window->cxDBLabel3->text(), QStringLiteral("<number_of_stages>"));
+        QCOMPARE(f.window->DBMemo1->toPlainText(), QStringLiteral("Number of cascade stages to be trained."));
+    }
+
+    void aDuplicateNameIsRefusedAndTheDialogComesBack()
+    {
+        WindowFixture f;
+        f.start();
+        createCascade(f);
+        const QByteArray list = bytes(f.exeFolder() + QStringLiteral("cascades/cascadelist.dat"));
+        f.messages.expectMessage(QStringLiteral("Cascade already exists, please pick another name"));
+        QString kept;
+        createCascade(f, {typeName(QStringLiteral("Cascade Number 0")), [&](TfrmNewCascade &dialog) {
+                              kept = dialog.findChild<QLineEdit *>(QStringLiteral("edtCascadeName"))->text();
+                              pressCancel(dialog);
+                          }});
+        QCOMPARE(f.messages.pending(), 0);
+        QCOMPARE(kept, QStringLiteral("Cascade Number 0"));
+        QCOMPARE(f.window->cxGrid1->model()->rowCount(), 1);
+        QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/cascadelist.dat")), list);
+    }
+
+    void renamingThroughTheNameProperty_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<bool>("labelsChanged");
+        QTest::newRow("OK") << int(MessageButton::Ok) << true << true;
+        QTest::newRow("Ignore") << int(MessageButton::Ignore) << true << false;
+        QTest::newRow("Cancel") << int(MessageButton::Cancel) << false << false;
+    }
+
+    void renamingThroughTheNameProperty()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, renamed);
+        QFETCH(bool, labelsChanged);
+        QTemporaryDir images;
+        writeJpeg(images.filePath(QStringLiteral("a.jpg")), 8, 8);
+        writeJpeg(images.filePath(QStringLiteral("b.jpg")), 8, 8);
+        const QByteArray ansi("Cascade Number 0\r\nOther\r\n");
+        const QByteArray utf8("\xEF\xBB\xBF" "Cascade Number 0\r\nCaf\xC3\xA9\r\n");
+        for (auto [name, content] : {std::pair{"a.bboxes.labels.tsv", ansi}, std::pair{"b.bboxes.labels.tsv", utf8}}) {
+            QFile file(images.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+
+        WindowFixture f;
+        f.start(images.path());
+        createCascade(f);
+        f.messages.expectQuestion(
+            QStringLiteral("Annotation name has changed,\r\ndo you want to change name in directory images as well?"),
+            MessageButton(answer));
+        editProperty(f, 1, QStringLiteral("Autos"));
+        QCOMPARE(f.messages.pending(), 0);
+
+        const QString expectedName = renamed ? QStringLiteral("Autos") : QStringLiteral("Cascade Number 0");
+        QCOMPARE(f.window->cxGrid1->model()->index(0, 0).data().toString(), expectedName);
+        QCOMPARE(f.window->store().GetCascadeProp(1), expectedName);
+        QCOMPARE(QFileInfo(f.exeFolder() + QStringLiteral("cascades/Autos/cascade.txt")).isFile(), renamed);
+        QCOMPARE(QFileInfo::exists(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0")), !renamed);
+        QCOMPARE(bytes(images.filePath(QStringLiteral("a.bboxes.labels.tsv"))),
+            labelsChanged ? QByteArray("Autos\r\nOther\r\n") : ansi);
+        QCOMPARE(bytes(images.filePath(QStringLiteral("b.bboxes.labels.tsv"))),
+            labelsChanged ? QByteArray("\xEF\xBB\xBF" "Autos\r\nCaf\xC3\xA9\r\n") : utf8);
+        if (labelsChanged)
+            QCOMPARE(f.window->statusPanelText(1), QStringLiteral("Total #2  *..bboxes.labels.tsv files were changed."));
+    }
+
+    void aValueWithATabIsRefusedAtEntry()
+    {
+        WindowFixture f;
+        f.start();
+        createCascade(f);
+        const QByteArray before = bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0/cascade.txt"));
+        f.messages.expectMessage(QStringLiteral("A property value cannot contain a TAB or a line break."));
+        editProperty(f, 205, QStringLiteral("3\t4"));
+        QCOMPARE(f.messages.pending(), 0);
+        QCOMPARE(f.window->store().GetCascadeProp(205), QStringLiteral("20"));
+        QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0/cascade.txt")), before);
+    }
+
+    void aRestartKeepsTheListAndTheColours()
+    {
+        QTemporaryDir exe;
+        {
+            WindowFixture f(exe.path());
+            f.start();
+            for (int i = 0; i < 3; ++i)
+                createCascade(f);
+            clickCascade(f, 1);
+            editProperty(f, 6, QStringLiteral("clRed"));
+            QCOMPARE(f.window->store().GetCascadeColor(QString()), 0x0000FFu);
+        }
+        WindowFixture again(exe.path());
+        again.start();
+        QCOMPARE(again.window->cxGrid1->model()->rowCount(), 3);
+        QCOMPARE(again.window->cxGrid1->currentIndex().row(), 2);
+        QCOMPARE(again.window->store().GetCascadeColor(QStringLiteral("Cascade Number 1")), 0x0000FFu);
+        QCOMPARE(again.window->store().GetCascadeColor(QStringLiteral("Cascade Number 2")), 0x008000u);
+        QCOMPARE(again.window->edtAnnotation->text(), QStringLiteral("Cascade Number 2"));
+    }
+};
+
+} // namespace rastrel
+
+QTEST_MAIN(rastrel::CatalogueTest)
+#include "catalogue_test.moc"
