@@ -1,6 +1,7 @@
 #include "app/ui/form2.h"
 #include "app/ui/messageboxes.h"
 #include "app/ui/myinternalobject.h"
+#include "catalogue/ui/frmnewcascade.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     rastrel::MessageBoxes messages;
     rastrel::TForm2 window(QCoreApplication::applicationDirPath(), messages);
     messages.setParent(&window);
+    rastrel::TfrmNewCascade newCascade(messages, &window);
+    window.setNewCascadeDialog(&newCascade);
     window.FOnLoadImageEvent = [&internalObject](rastrel::TForm2 &sender, const QString &fileName) {
         internalObject.OnLoadImageEvent(sender, fileName);
     };

@@ -35,7 +35,11 @@ int MemTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant MemTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_table.rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= m_table.rowCount())
+        return {};
+    if (role == Qt::DecorationRole && index.column() == 0 && m_decoration)
+        return m_decoration(index.row());
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     return m_table.text(index.row(), m_columns[size_t(index.column())]);
 }

@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 namespace rastrel {
 
 // Shows chosen columns of a memory table, read-only, one table row per model row.
@@ -14,6 +16,9 @@ class MemTableModel : public QAbstractTableModel
 public:
     MemTableModel(MemTable &table, std::vector<int> columns, QObject *parent = nullptr);
 
+    // Supplies a decoration (a colour swatch, say) for a row's first shown column.
+    void setDecoration(std::function<QVariant(int row)> decoration) { m_decoration = std::move(decoration); }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -22,6 +27,7 @@ public:
 private:
     MemTable &m_table;
     std::vector<int> m_columns;
+    std::function<QVariant(int row)> m_decoration;
 };
 
 } // namespace rastrel

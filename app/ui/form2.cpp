@@ -348,13 +348,14 @@ QWidget *TForm2::buildRightColumn()
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->verticalHeader()->hide();
+    cxGrid1->verticalHeader()->setDefaultSectionSize(20);
     layout->addWidget(cxGrid1);
 
     Label3 = titleLabel(QStringLiteral("Label3"), QStringLiteral("Cascade properties"), Panel1);
     layout->addWidget(Label3);
     cxGrid2 = new QTreeView(Panel1);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setMinimumHeight(200);
+    cxGrid2->setMinimumHeight(120);
     cxGrid2->setAlternatingRowColors(true);
     layout->addWidget(cxGrid2, 1);
 

@@ -3,12 +3,15 @@
 #include "app/error.h"
 #include "app/ui/form2.h"
 #include "catalogue/cascadestore.h"
+#include "catalogue/colortext.h"
 #include "catalogue/memtablemodel.h"
 #include "catalogue/propertytable.h"
 #include "catalogue/propertytreemodel.h"
 #include "catalogue/ui/frmnewcascade.h"
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -25,6 +28,11 @@ CataloguePanel::CataloguePanel(TForm2 &window, CascadeStore &store)
           store.dxmd, [this](int row, const QString &value) { commitValue(row, value); }, this))
 {
     QTableView *list = window.cxGrid1;
+    m_cascades->setDecoration([this](int row) {
+        QPixmap swatch(10, 10);
+        swatch.fill(toQColor(m_store.GetCascadeColor(m_store.dxmdCascades.text(row, 0)), m_window.palette()));
+        return QVariant(QIcon(swatch));
+    });
     list->setModel(m_cascades);
     // The selected cascade looks the same whether or not the list has the focus.
     list->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #A6CAF0; color: black; }"));
@@ -93,7 +101,8 @@ void CataloguePanel::commitValue(int tableRow, const QString &value)
         if (value.contains(u'\t') || value.contains(u'\r') || value.contains(u'\n'))
             throw Error(QStringLiteral("A property value cannot contain a TAB or a line break."));
         m_store.dxmd.setCell(tableRow, FieldValue, value);
-        m_store.ApplyPropertyEdit();
+        if (m_store.ApplyPropertyEdit())
+            m_window.cxGrid1->viewport()->update(); // the swatches show the new colour
     });
 }
 

@@ -1,0 +1,92 @@
+// Collecting the colours of many cascades at start-up, and selecting one of them.
+
+#include "app/messages.h"
+#include "catalogue/cascadestore.h"
+#include "catalogue/catalogueview.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+class QuietView : public rastrel::CatalogueView, public rastrel::Messages
+{
+public:
+    void SetStatus(const QString &) override {}
+    void SetMarkerSize(int, int) override {}
+    void showCascadeLabel(const QString &) override {}
+    QString imageFolderText() const override { return {}; }
+    QStringList imageListEntries() const override { return {}; }
+    Messages &messages() override { return *this; }
+    void showMessage(const QString &) override {}
+    rastrel::MessageButton ask(const QString &, const QList<rastrel::MessageButton> &) override
+    {
+        return rastrel::MessageButton::Cancel;
+    }
+};
+
+// A program folder holding the given number of cascades, made once per count.
+struct Catalogue
+{
+    explicit Catalogue(int cascades)
+    {
+        rastrel::CascadeStore store(folder.path(), view);
+        store.startUp();
+        for (int i = 0; i < cascades; ++i)
+            store.createCascade(QStringLiteral("Cascade %1").arg(i), QStringLiteral("400"), QStringLiteral("300"));
+    }
+
+    QTemporaryDir folder;
+    QuietView view;
+};
+
+Catalogue &catalogueOf(int cascades)
+{
+    static std::map<int, std::unique_ptr<Catalogue>> made;
+    auto &entry = made[cascades];
+    if (!entry)
+        entry = std::make_unique<Catalogue>(cascades);
+    return *entry;
+}
+
+void LoadCascadeColors(benchmark::State &state)
+{
+    Catalogue &catalogue = catalogueOf(int(state.range(0)));
+    rastrel::CascadeStore store(catalogue.folder.path(), catalogue.view);
+    store.startUp();
+    for (auto _ : state)
+        store.LoadCascadeColors();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(LoadCascadeColors)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void SelectCascade(benchmark::State &state)
+{
+    Catalogue &catalogue = catalogueOf(int(state.range(0)));
+    rastrel::CascadeStore store(catalogue.folder.path(), catalogue.view);
+    store.startUp();
+    int row = 0;
+    for (auto _ : state) {
+        store.dxmdCascades.setCurrentRow(row);
+        store.selectCurrentCascade();
+        row = (row + 7) % store.dxmdCascades.rowCount();
+    }
+}
+BENCHMARK(SelectCascade)->Arg(250)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
