@@ -58,18 +58,24 @@ bool isDigit(QChar c)
 TfrmNewCascade::TfrmNewCascade(Messages &messages, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_messages(messages)
-    , Label1(addLabel(this, "Label1", tr("Cascade Name:"), {16, 27}))
-    , Label2(addLabel(this, "Label2", tr("Width:"), {16, 54}))
-    , Label3(addLabel(this, "Label3", tr("Height:"), {16, 81}))
-    , edtCascadeName(addControl<QLineEdit>(this, "edtCascadeName", {104, 24, 201, 21}))
-    , edtWidth(addControl<SizeComboBox>(this, "edtWidth", {104, 51, 201, 21}))
-    , edtHeight(addControl<SizeComboBox>(this, "edtHeight", {104, 78, 201, 21}))
-    , Button1(addButton(this, "Button1", tr("&Cancel"), {144, 124, 75, 25}))
-    , Button2(addButton(this, "Button2", tr("&OK"), {230, 124, 75, 25}))
 {
     setObjectName(QStringLiteral("frmNewCascade"));
     setWindowTitle(tr("Add a new Cascade"));
     setFixedSize(327, 169);
+    // The pixel positions of the controls leave room for labels in an 8-point font; it is set
+    // before the labels take their size from it.
+    QFont dialogFont = font();
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
+
+    Label1 = addLabel(this, "Label1", tr("Cascade Name:"), {16, 27});
+    Label2 = addLabel(this, "Label2", tr("Width:"), {16, 54});
+    Label3 = addLabel(this, "Label3", tr("Height:"), {16, 81});
+    edtCascadeName = addControl<QLineEdit>(this, "edtCascadeName", {104, 24, 201, 21});
+    edtWidth = addControl<SizeComboBox>(this, "edtWidth", {104, 51, 201, 21});
+    edtHeight = addControl<SizeComboBox>(this, "edtHeight", {104, 78, 201, 21});
+    Button1 = addButton(this, "Button1", tr("&Cancel"), {144, 124, 75, 25});
+    Button2 = addButton(this, "Button2", tr("&OK"), {230, 124, 75, 25});
     edtWidth->setEditText(initialSize);
     edtHeight->setEditText(initialSize);
 
