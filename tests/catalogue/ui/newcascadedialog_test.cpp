@@ -32,6 +32,7 @@ private slots:
     void widthContextMenuCannotPaste();
     void heightListOffersDivisorsAndMultiplesOfTheWidth();
     void widthListPickSetsBothSizes();
+    void openingAListKeepsTheTypedText();
     void heightListFlagSurvivesResetUntilAKeyIsTyped();
     void openingAListBesideAnEmptySizeReportsTheError();
     void tabOrderRunsNameCancelOkWidthHeight();
@@ -217,6 +218,17 @@ void NewCascadeDialogTest::widthListPickSetsBothSizes()
     pick(width, QStringLiteral("600"));
     QCOMPARE(m_dialog->widthText(), QStringLiteral("600"));
     QCOMPARE(m_dialog->heightText(), QStringLiteral("600"));
+}
+
+void NewCascadeDialogTest::openingAListKeepsTheTypedText()
+{
+    // Any integer syntax counts: "$190" is 400, though no entry reads so.
+    QComboBox *height = combo("edtHeight");
+    replaceByTyping(height, QStringLiteral("$190"));
+    openList(height);
+    QCOMPARE(height->count(), 24);
+    QCOMPARE(m_dialog->heightText(), QStringLiteral("$190"));
+    QCOMPARE(m_dialog->widthText(), QStringLiteral("$190"));
 }
 
 void NewCascadeDialogTest::heightListFlagSurvivesResetUntilAKeyIsTyped()
