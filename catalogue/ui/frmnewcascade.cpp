@@ -29,13 +29,12 @@ Widget *addControl(QWidget *parent, const char *name, const QRect &geometry)
     return widget;
 }
 
-QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const QPoint &position)
+void addLabel(QWidget *parent, const char *name, const QString &text, const QPoint &position)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->move(position);
     label->adjustSize();
-    return label;
 }
 
 QPushButton *addButton(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
@@ -48,7 +47,7 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &text, c
     return button;
 }
 
-bool isDigit(QChar c)
+bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -68,9 +67,9 @@ TfrmNewCascade::TfrmNewCascade(Messages &messages, QWidget *parent)
     dialogFont.setPointSize(8);
     setFont(dialogFont);
 
-    Label1 = addLabel(this, "Label1", tr("Cascade Name:"), {16, 27});
-    Label2 = addLabel(this, "Label2", tr("Width:"), {16, 54});
-    Label3 = addLabel(this, "Label3", tr("Height:"), {16, 81});
+    addLabel(this, "Label1", tr("Cascade Name:"), {16, 27});
+    addLabel(this, "Label2", tr("Width:"), {16, 54});
+    addLabel(this, "Label3", tr("Height:"), {16, 81});
     edtCascadeName = addControl<QLineEdit>(this, "edtCascadeName", {104, 24, 201, 21});
     edtWidth = addControl<SizeComboBox>(this, "edtWidth", {104, 51, 201, 21});
     edtHeight = addControl<SizeComboBox>(this, "edtHeight", {104, 78, 201, 21});
@@ -101,6 +100,9 @@ TfrmNewCascade::TfrmNewCascade(Messages &messages, QWidget *parent)
     edtHeight->installEventFilter(this);
     edtWidth->lineEdit()->installEventFilter(this);
     edtWidth->lineEdit()->setAcceptDrops(false);
+    // An input method would commit its text past the key filter.
+    edtWidth->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edtWidth->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void TfrmNewCascade::Reset(const QString &name)
@@ -167,7 +169,7 @@ bool TfrmNewCascade::edtWidthRefusesKey(const QKeyEvent *event) const
     if (event->modifiers() & Qt::ControlModifier)
         return false;
     const QString typed = event->text();
-    return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint() && !isDigit(c); });
+    return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint() && !isAsciiDigit(c); });
 }
 
 void TfrmNewCascade::showWidthContextMenu(const QContextMenuEvent *event)

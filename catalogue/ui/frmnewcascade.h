@@ -4,7 +4,6 @@
 
 class QContextMenuEvent;
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -47,9 +46,6 @@ private:
     void showWidthContextMenu(const QContextMenuEvent *event);
 
     Messages &m_messages;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
     QLineEdit *edtCascadeName = nullptr;
     SizeComboBox *edtWidth = nullptr;
     SizeComboBox *edtHeight = nullptr;
