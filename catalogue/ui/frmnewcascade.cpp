@@ -29,13 +29,12 @@ Widget *addControl(QWidget *parent, const char *name, const QRect &geometry)
     return widget;
 }
 
-QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const QPoint &position)
+void addLabel(QWidget *parent, const char *name, const QString &text, const QPoint &position)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->move(position);
     label->adjustSize();
-    return label;
 }
 
 QPushButton *addButton(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
@@ -48,7 +47,7 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &text, c
     return button;
 }
 
-bool isDigit(QChar c)
+bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -58,18 +57,24 @@ bool isDigit(QChar c)
 TfrmNewCascade::TfrmNewCascade(Messages &messages, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_messages(messages)
-    , Label1(addLabel(this, "Label1", tr("Cascade Name:"), {16, 27}))
-    , Label2(addLabel(this, "Label2", tr("Width:"), {16, 54}))
-    , Label3(addLabel(this, "Label3", tr("Height:"), {16, 81}))
-    , edtCascadeName(addControl<QLineEdit>(this, "edtCascadeName", {104, 24, 201, 21}))
-    , edtWidth(addControl<SizeComboBox>(this, "edtWidth", {104, 51, 201, 21}))
-    , edtHeight(addControl<SizeComboBox>(this, "edtHeight", {104, 78, 201, 21}))
-    , Button1(addButton(this, "Button1", tr("&Cancel"), {144, 124, 75, 25}))
-    , Button2(addButton(this, "Button2", tr("&OK"), {230, 124, 75, 25}))
 {
     setObjectName(QStringLiteral("frmNewCascade"));
     setWindowTitle(tr("Add a new Cascade"));
     setFixedSize(327, 169);
+    // The pixel positions of the controls leave room for labels in an 8-point font; it is set
+    // before the labels take their size from it.
+    QFont dialogFont = font();
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
+
+    addLabel(this, "Label1", tr("Cascade Name:"), {16, 27});
+    addLabel(this, "Label2", tr("Width:"), {16, 54});
+    addLabel(this, "Label3", tr("Height:"), {16, 81});
+    edtCascadeName = addControl<QLineEdit>(this, "edtCascadeName", {104, 24, 201, 21});
+    edtWidth = addControl<SizeComboBox>(this, "edtWidth", {104, 51, 201, 21});
+    edtHeight = addControl<SizeComboBox>(this, "edtHeight", {104, 78, 201, 21});
+    Button1 = addButton(this, "Button1", tr("&Cancel"), {144, 124, 75, 25});
+    Button2 = addButton(this, "Button2", tr("&OK"), {230, 124, 75, 25});
     edtWidth->setEditText(initialSize);
     edtHeight->setEditText(initialSize);
 
@@ -95,6 +100,9 @@ TfrmNewCascade::TfrmNewCascade(Messages &messages, QWidget *parent)
     edtHeight->installEventFilter(this);
     edtWidth->lineEdit()->installEventFilter(this);
     edtWidth->lineEdit()->setAcceptDrops(false);
+    // An input method would commit its text past the key filter.
+    edtWidth->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edtWidth->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void TfrmNewCascade::Reset(const QString &name)
@@ -161,7 +169,7 @@ bool TfrmNewCascade::edtWidthRefusesKey(const QKeyEvent *event) const
     if (event->modifiers() & Qt::ControlModifier)
         return false;
     const QString typed = event->text();
-    return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint() && !isDigit(c); });
+    return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint() && !isAsciiDigit(c); });
 }
 
 void TfrmNewCascade::showWidthContextMenu(const QContextMenuEvent *event)

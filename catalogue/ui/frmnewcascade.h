@@ -4,7 +4,6 @@
 
 class QContextMenuEvent;
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -47,14 +46,11 @@ private:
     void showWidthContextMenu(const QContextMenuEvent *event);
 
     Messages &m_messages;
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLineEdit *edtCascadeName;
-    SizeComboBox *edtWidth;
-    SizeComboBox *edtHeight;
-    QPushButton *Button1;
-    QPushButton *Button2;
+    QLineEdit *edtCascadeName = nullptr;
+    SizeComboBox *edtWidth = nullptr;
+    SizeComboBox *edtHeight = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
     // Set when the height list opens, cleared by a key typed into the height box; while set, a
     // height picked or edited is not copied to the width.
     bool m_heightListOpened = false;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,6 +25,9 @@ private slots:
     void init();
     void cleanup();
 
+    void windowHasItsCaptionAndFixedSize();
+    void controlsSitWhereGiven_data();
+    void controlsSitWhereGiven();
     void resetFillsTheThreeBoxes();
     void typingInEitherBoxMirrors_data();
     void typingInEitherBoxMirrors();
@@ -32,6 +36,7 @@ private slots:
     void widthContextMenuCannotPaste();
     void heightListOffersDivisorsAndMultiplesOfTheWidth();
     void widthListPickSetsBothSizes();
+    void openingAListKeepsTheTypedText();
     void heightListFlagSurvivesResetUntilAKeyIsTyped();
     void openingAListBesideAnEmptySizeReportsTheError();
     void tabOrderRunsNameCancelOkWidthHeight();
@@ -107,10 +112,50 @@ QStringList NewCascadeDialogTest::entries(const QComboBox *box)
     return texts;
 }
 
-void NewCascadeDialogTest::resetFillsTheThreeBoxes()
+void NewCascadeDialogTest::windowHasItsCaptionAndFixedSize()
 {
     QCOMPARE(m_dialog->objectName(), QStringLiteral("frmNewCascade"));
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Add a new Cascade"));
+    QCOMPARE(m_dialog->size(), QSize(327, 169));
+    QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
+}
+
+void NewCascadeDialogTest::controlsSitWhereGiven_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry"); // labels: only the top-left corner counts
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label1") << "Label1" << QRect(16, 27, 0, 0) << "Cascade Name:";
+    QTest::newRow("Label2") << "Label2" << QRect(16, 54, 0, 0) << "Width:";
+    QTest::newRow("Label3") << "Label3" << QRect(16, 81, 0, 0) << "Height:";
+    QTest::newRow("edtCascadeName") << "edtCascadeName" << QRect(104, 24, 201, 21) << QString();
+    QTest::newRow("edtWidth") << "edtWidth" << QRect(104, 51, 201, 21) << QString();
+    QTest::newRow("edtHeight") << "edtHeight" << QRect(104, 78, 201, 21) << QString();
+    QTest::newRow("Button1") << "Button1" << QRect(144, 124, 75, 25) << "&Cancel";
+    QTest::newRow("Button2") << "Button2" << QRect(230, 124, 75, 25) << "&OK";
+}
+
+void NewCascadeDialogTest::controlsSitWhereGiven()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    const auto *control = m_dialog->findChild<QWidget *>(name);
+    QVERIFY(control);
+    if (geometry.isEmpty()) {
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(qobject_cast<const QLabel *>(control)->text(), text);
+        // The label ends before the box beside it.
+        QVERIFY(control->geometry().right() < 104);
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
+    if (const auto *button = qobject_cast<const QPushButton *>(control))
+        QCOMPARE(button->text(), text);
+}
+
+void NewCascadeDialogTest::resetFillsTheThreeBoxes()
+{
     replaceByTyping(combo("edtWidth"), QStringLiteral("123"));
     QTest::keyClicks(nameBox(), QStringLiteral("x"));
 
@@ -217,6 +262,17 @@ void NewCascadeDialogTest::widthListPickSetsBothSizes()
     pick(width, QStringLiteral("600"));
     QCOMPARE(m_dialog->widthText(), QStringLiteral("600"));
     QCOMPARE(m_dialog->heightText(), QStringLiteral("600"));
+}
+
+void NewCascadeDialogTest::openingAListKeepsTheTypedText()
+{
+    // Any integer syntax counts: "$190" is 400, though no entry reads so.
+    QComboBox *height = combo("edtHeight");
+    replaceByTyping(height, QStringLiteral("$190"));
+    openList(height);
+    QCOMPARE(height->count(), 24);
+    QCOMPARE(m_dialog->heightText(), QStringLiteral("$190"));
+    QCOMPARE(m_dialog->widthText(), QStringLiteral("$190"));
 }
 
 void NewCascadeDialogTest::heightListFlagSurvivesResetUntilAKeyIsTyped()
