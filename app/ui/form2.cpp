@@ -40,7 +40,6 @@ namespace {
 
 const QString kDesignedCaption = QStringLiteral("rastrel@example.org - Rastrel v0.0.0.11b - Images Tagging Taglune : ");
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
-const QColor kGaugeDone(0x00, 0x80, 0x00);
 constexpr int kPictureMargin = 3;
 
 QLabel *titleLabel(const QString &name, const QString &text, QWidget *parent)

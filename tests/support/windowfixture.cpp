@@ -5,9 +5,11 @@
 
 namespace rastrel {
 
-WindowFixture::WindowFixture(const QString &exeFolder)
+WindowFixture::WindowFixture(const QString &exeFolder, const QStringList &startupMessages)
     : folder((exeFolder.isEmpty() ? exe.path() : exeFolder) + u'/')
 {
+    for (const QString &text : startupMessages)
+        messages.expectMessage(text);
     window = std::make_unique<TForm2>(folder, messages);
     newCascade = std::make_unique<TfrmNewCascade>(messages, window.get());
     window->setNewCascadeDialog(newCascade.get());

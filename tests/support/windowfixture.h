@@ -16,7 +16,8 @@ namespace rastrel {
 // program wires it.
 struct WindowFixture
 {
-    explicit WindowFixture(const QString &exeFolder = QString());
+    // startupMessages: the message boxes the window's creation is expected to show.
+    explicit WindowFixture(const QString &exeFolder = QString(), const QStringList &startupMessages = {});
     ~WindowFixture();
 
     QString exeFolder() const { return folder; }

@@ -3,6 +3,10 @@
 #include "training/ui/gauge.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTableView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -86,6 +90,38 @@ private slots:
         QTest::keyClicks(f.window->Edit1, QStringLiteral("xyz"));
         QVERIFY(f.window->Edit1->text().endsWith(QStringLiteral("xyz")));
         QVERIFY(f.window->isVisible());
+    }
+
+    void startUpWritesTheDefaultsAndCreatesTheCascadesFolder()
+    {
+        QTemporaryDir exe;
+        QFile stale(exe.filePath(QStringLiteral("defaultcascade.dat")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+        stale.close();
+        WindowFixture f(exe.path());
+        f.start();
+        QVERIFY(QFileInfo(exe.filePath(QStringLiteral("cascades"))).isDir());
+        QFile written(exe.filePath(QStringLiteral("defaultcascade.dat")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("Ver"));
+        QCOMPARE(f.window->cxGrid2->model()->rowCount(), 3); // the three property groups
+    }
+
+    void aGarbledCascadeListIsReportedAndStartUpGoesOn()
+    {
+        QTemporaryDir exe;
+        QVERIFY(QDir(exe.path()).mkdir(QStringLiteral("cascades")));
+        QFile list(exe.filePath(QStringLiteral("cascades/cascadelist.dat")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("Ver garbage that is no table");
+        list.close();
+        WindowFixture f(exe.path(), {QStringLiteral("Invalid stream format")});
+        writeJpeg(exe.filePath(QStringLiteral("shown.jpg")), 8, 8);
+        f.start();
+        QCOMPARE(f.messages.pending(), 0);
+        QCOMPARE(f.window->cxGrid1->model()->rowCount(), 0);
+        QCOMPARE(f.window->edtCurrentFilename->text(), exe.filePath(QStringLiteral("shown.jpg")));
     }
 
     void aCharacterKeyReachingTheWindowClosesIt()
