@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace rastrel {
@@ -171,6 +173,44 @@ private slots:
         QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(f.child<QLineEdit>("Edit1")->text(), photos.path());
         QCOMPARE(shownFile(f), shown);
+    }
+
+    void theLoadDialogOffersNoFileWhenThePathBoxNamesNone()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        auto *dialog = f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1"));
+        // First a file is chosen; the next time the path box names a folder, so no file is offered.
+        QTimer::singleShot(0, f.window.get(), [&] {
+            dialog->selectFile(photoPath(QStringLiteral("c.jpg")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        QString offered = QStringLiteral("unset");
+        QTimer::singleShot(0, f.window.get(), [&] {
+            offered = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        QCOMPARE(offered, QString());
+    }
+
+    void everyPartOfALargePhotoCanBeScrolledTo()
+    {
+        QTemporaryDir folder;
+        const QString big = writeJpeg(folder.filePath(QStringLiteral("big.jpg")), 3000, 2000, Qt::yellow);
+        WindowFixture f;
+        f.start(big);
+        auto *picture = f.child<PictureView>("Image1");
+        auto *scroll = f.child<QScrollArea>("ImageScroll");
+        // The picture keeps 1:1 and its place at 3,3; the area scrolls to its bottom-right corner.
+        QCOMPARE(picture->pos(), QPoint(3, 3));
+        QVERIFY(picture->width() >= 3000 && picture->height() >= 2000);
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QPoint corner = picture->mapTo(scroll->viewport(), QPoint(2999, 1999));
+        QVERIFY2(scroll->viewport()->rect().contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        QVERIFY(f.window->minimumSize().width() >= 400 && f.window->minimumSize().height() >= 400);
     }
 
     void tbShowSwitchesBetweenThePictures()
