@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace rastrel {
 
@@ -66,50 +68,53 @@ QStringList listJpegFiles(const QString &folder)
         if (isFile)
             names.append(QFile::decodeName(entry->d_name));
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return naturalNameLess(a, b); });
+    // Each key is made once; sorting then compares plain strings.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(names.size());
+    for (QString &name : names) {
+        QString key = naturalSortKey(name);
+        keyed.emplace_back(std::move(key), std::move(name));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    names.clear();
+    for (auto &entry : keyed)
+        names.append(std::move(entry.second));
     return names;
+}
+
+QString naturalSortKey(QStringView name)
+{
+    // Letters case-folded; a digit run becomes '0', its length without leading zeros, then its
+    // digits without them. '0' sorts against any other character as a digit does, and the length
+    // makes a longer number the larger one.
+    QString key;
+    key.reserve(name.size() + 4);
+    qsizetype i = 0;
+    while (i < name.size()) {
+        if (name[i] >= u'0' && name[i] <= u'9') {
+            qsizetype start = i;
+            while (start < name.size() && name[start] == u'0')
+                ++start;
+            qsizetype end = start;
+            while (end < name.size() && name[end] >= u'0' && name[end] <= u'9')
+                ++end;
+            key.append(u'0');
+            key.append(QChar(static_cast<char16_t>(std::min<qsizetype>(end - start, 0xFFFF))));
+            key.append(name.sliced(start, end - start));
+            i = std::max(end, i + 1);
+            continue;
+        }
+        const char16_t c = name[i].unicode();
+        key.append(c < 0x80 ? QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) : name[i].toCaseFolded());
+        ++i;
+    }
+    return key;
 }
 
 bool naturalNameLess(QStringView a, QStringView b)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const QChar ca = a[i];
-        const QChar cb = b[j];
-        if (ca.isDigit() && cb.isDigit() && ca.unicode() < 128 && cb.unicode() < 128) {
-            // Compare the digit runs by value: skip leading zeros, then a longer run is larger.
-            qsizetype startA = i;
-            qsizetype startB = j;
-            while (startA < a.size() && a[startA] == u'0')
-                ++startA;
-            while (startB < b.size() && b[startB] == u'0')
-                ++startB;
-            qsizetype endA = startA;
-            qsizetype endB = startB;
-            while (endA < a.size() && a[endA] >= u'0' && a[endA] <= u'9')
-                ++endA;
-            while (endB < b.size() && b[endB] >= u'0' && b[endB] <= u'9')
-                ++endB;
-            if (endA - startA != endB - startB)
-                return endA - startA < endB - startB;
-            const int byValue = a.sliced(startA, endA - startA).compare(b.sliced(startB, endB - startB));
-            if (byValue != 0)
-                return byValue < 0;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        const QChar la = ca.toCaseFolded();
-        const QChar lb = cb.toCaseFolded();
-        if (la != lb)
-            return la < lb;
-        ++i;
-        ++j;
-    }
-    if (i < a.size() || j < b.size())
-        return j < b.size(); // the shorter name first
-    return a < b; // "a01" and "a1", "A" and "a": equal by the rules above, still in one fixed order
+    const int byKey = naturalSortKey(a).compare(naturalSortKey(b));
+    return byKey != 0 ? byKey < 0 : a < b;
 }
 
 QString pathInFolder(const QString &folder, const QString &item)
