@@ -1,7 +1,7 @@
-#include "backgrounds.h"
-#include "options.h"
-#include "samplemaker.h"
-#include "vecfile.h"
+#include "createsamples/backgrounds.h"
+#include "createsamples/options.h"
+#include "createsamples/samplemaker.h"
+#include "createsamples/vecfile.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
