@@ -217,8 +217,9 @@ TEST_F(CreateSamplesTest, SamplesVaryAndTheirMeanShowsTheObject)
     const cv::Mat rings = cv::imread(logo(), cv::IMREAD_GRAYSCALE)(cv::Rect(0, 0, 600, 600));
     const fs::path object = folder() / "rings.png";
     ASSERT_TRUE(cv::imwrite(object.string(), rings));
-    const ToolRun result = runTool({"-img", object.string(), "-bg", backgroundList().string(), "-vec", vec().string(), "-num",
-        "300", "-maxxangle", "0.2", "-maxyangle", "0.2", "-maxzangle", "0.1", "-maxidev", "30", "-rngseed", "5"});
+    const ToolRun result = runTool({"-img", object.string(), "-bg", backgroundList().string(), "-vec",
+        vec().string(), "-num", "300", "-maxxangle", "0.2", "-maxyangle", "0.2", "-maxzangle", "0.1", "-maxidev", "30",
+        "-rngseed", "5"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::vector<cv::Mat> samples = readSamples(vec(), 24, 24);
     ASSERT_EQ(samples.size(), 300u);
@@ -252,7 +253,8 @@ TEST_F(CreateSamplesTest, UnreadableBackgroundsAreReportedOnceAndSkipped)
     const std::string missing = (folder() / "missing.jpg").string();
     const std::string garbage = (folder() / "garbage.jpg").string();
     writeText(garbage, "\xFF\xD8\xFF not a picture");
-    writeText(backgroundList(), missing + "\r\n" + (kDocData / "baboon.jpg").string() + "\r\n" + garbage + "\r\n" + missing);
+    const std::string baboon = (kDocData / "baboon.jpg").string();
+    writeText(backgroundList(), missing + "\r\n" + baboon + "\r\n" + garbage + "\r\n" + missing);
     const ToolRun result = runTool(arguments("4"));
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(occurrences(result.output, "skipping background image " + missing + ": it does not exist"), 1u);
@@ -278,6 +280,7 @@ TEST_F(CreateSamplesTest, BadInputIsNamedAndLeavesTheOldFileAlone)
     writeText(unreadableList, missing + "\r\n" + garbage + "\r\n");
     const std::string noList = (folder() / "nolist.txt").string();
     const fs::path noFolder = folder() / "nofolder";
+    const std::string vecInNoFolder = (noFolder / "out.vec").string();
 
     // Sets each option to its value, adding it when absent; a last lone option is added without one.
     const auto changed = [&](const std::vector<std::string> &changes) {
@@ -305,10 +308,13 @@ TEST_F(CreateSamplesTest, BadInputIsNamedAndLeavesTheOldFileAlone)
         {changed({"-bg", noList}), "cannot read the background list " + noList + ": it does not exist", false},
         {changed({"-bg", emptyList}), "the background list " + emptyList + " names no image", false},
         {changed({"-bg", unreadableList}), "the background list " + unreadableList + " names no readable image", false},
-        {changed({"-vec", (noFolder / "out.vec").string()}), "cannot write the sample file " + (noFolder / "out.vec").string() + ": the folder " + noFolder.string() + " does not exist", false},
+        {changed({"-vec", vecInNoFolder}),
+            "cannot write the sample file " + vecInNoFolder + ": the folder " + noFolder.string() + " does not exist",
+            false},
         {changed({"-w", "0"}), "-w and -h must be positive, not 0 and 24", true},
         {changed({"-h", "-3"}), "-w and -h must be positive, not 24 and -3", true},
-        {changed({"-w", "50000", "-h", "50000"}), "-w 50000 -h 50000 makes 2500000000 values per sample, more than a sample file can hold", true},
+        {changed({"-w", "50000", "-h", "50000"}),
+            "-w 50000 -h 50000 makes 2500000000 values per sample, more than a sample file can hold", true},
         {changed({"-num", "ten"}), "-num needs a number, not \"ten\"", true},
         {changed({"-num", "-1"}), "-num must not be negative", true},
         {changed({"-maxxangle", "nan"}), "-maxxangle needs a number, not \"nan\"", true},

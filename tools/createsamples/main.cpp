@@ -59,8 +59,8 @@ int main(int argc, char *argv[])
         rastrel::VecFileWriter writer(options.vecFile, options.width, options.height);
         rastrel::writeSamples(maker, backgrounds, options.seed.value_or(clockSeed()), options.count, threads, writer);
         writer.commit();
-        std::cout << "Wrote " << options.count << (options.count == 1 ? " sample of " : " samples of ") << options.width << " x " << options.height << " to "
-                  << options.vecFile << '\n';
+        std::cout << "Wrote " << options.count << (options.count == 1 ? " sample of " : " samples of ")
+                  << options.width << " x " << options.height << " to " << options.vecFile << '\n';
         return 0;
     } catch (const std::bad_alloc &) {
         std::cerr << "Error: not enough memory for samples of " << options.width << " x " << options.height << '\n';

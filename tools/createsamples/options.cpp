@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <variant>
 
 namespace rastrel {
 
@@ -23,29 +24,45 @@ Number parseNumber(std::string_view option, std::string_view text)
     return value;
 }
 
-using Setter = void (*)(SampleOptions &options, std::string_view option, std::string_view value);
+using Field = std::variant<std::string SampleOptions::*, int SampleOptions::*, double SampleOptions::*,
+    std::optional<std::uint64_t> SampleOptions::*>;
 
 struct ValueOption
 {
     std::string_view name;
-    Setter set;
+    Field field;
 };
 
-constexpr ValueOption kValueOptions[] = {
-    {"-img", [](SampleOptions &o, std::string_view, std::string_view v) { o.objectImage = v; }},
-    {"-bg", [](SampleOptions &o, std::string_view, std::string_view v) { o.backgroundList = v; }},
-    {"-vec", [](SampleOptions &o, std::string_view, std::string_view v) { o.vecFile = v; }},
-    {"-num", [](SampleOptions &o, std::string_view n, std::string_view v) { o.count = parseNumber<int>(n, v); }},
-    {"-w", [](SampleOptions &o, std::string_view n, std::string_view v) { o.width = parseNumber<int>(n, v); }},
-    {"-h", [](SampleOptions &o, std::string_view n, std::string_view v) { o.height = parseNumber<int>(n, v); }},
-    {"-maxxangle", [](SampleOptions &o, std::string_view n, std::string_view v) { o.maxXAngle = parseNumber<double>(n, v); }},
-    {"-maxyangle", [](SampleOptions &o, std::string_view n, std::string_view v) { o.maxYAngle = parseNumber<double>(n, v); }},
-    {"-maxzangle", [](SampleOptions &o, std::string_view n, std::string_view v) { o.maxZAngle = parseNumber<double>(n, v); }},
-    {"-maxidev", [](SampleOptions &o, std::string_view n, std::string_view v) { o.maxIntensityDeviation = parseNumber<int>(n, v); }},
-    {"-bgcolor", [](SampleOptions &o, std::string_view n, std::string_view v) { o.backgroundColor = parseNumber<int>(n, v); }},
-    {"-bgthresh", [](SampleOptions &o, std::string_view n, std::string_view v) { o.backgroundThreshold = parseNumber<int>(n, v); }},
-    {"-rngseed", [](SampleOptions &o, std::string_view n, std::string_view v) { o.seed = parseNumber<std::uint64_t>(n, v); }},
+const ValueOption kValueOptions[] = {
+    {"-img", &SampleOptions::objectImage},
+    {"-bg", &SampleOptions::backgroundList},
+    {"-vec", &SampleOptions::vecFile},
+    {"-num", &SampleOptions::count},
+    {"-w", &SampleOptions::width},
+    {"-h", &SampleOptions::height},
+    {"-maxxangle", &SampleOptions::maxXAngle},
+    {"-maxyangle", &SampleOptions::maxYAngle},
+    {"-maxzangle", &SampleOptions::maxZAngle},
+    {"-maxidev", &SampleOptions::maxIntensityDeviation},
+    {"-bgcolor", &SampleOptions::backgroundColor},
+    {"-bgthresh", &SampleOptions::backgroundThreshold},
+    {"-rngseed", &SampleOptions::seed},
 };
+
+void setValue(SampleOptions &options, const ValueOption &option, std::string_view text)
+{
+    std::visit(
+        [&](auto field) {
+            using Value = std::remove_reference_t<decltype(options.*field)>;
+            if constexpr (std::is_same_v<Value, std::string>)
+                options.*field = text;
+            else if constexpr (std::is_same_v<Value, std::optional<std::uint64_t>>)
+                options.*field = parseNumber<std::uint64_t>(option.name, text);
+            else
+                options.*field = parseNumber<Value>(option.name, text);
+        },
+        option.field);
+}
 
 bool isNumber(std::string_view text)
 {
@@ -117,7 +134,7 @@ SampleOptions parseSampleOptions(const std::vector<std::string> &arguments)
             throw UsageError("unknown option \"" + argument + '"');
         if (i + 1 >= arguments.size())
             throw UsageError(argument + " needs a value");
-        match->set(options, argument, arguments[++i]);
+        setValue(options, *match, arguments[++i]);
     }
     checkValues(options);
     return options;

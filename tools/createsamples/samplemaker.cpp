@@ -183,7 +183,8 @@ void writeSamples(const SampleMaker &maker, const BackgroundSet &backgrounds, st
     std::vector<cv::Mat> batch;
     for (size_t first = 0; first < size_t(count); first += batchSize) {
         batch.assign(std::min(batchSize, size_t(count) - first), cv::Mat());
-        forEachInParallel(batch.size(), threads, [&](size_t i) { batch[i] = maker.make(backgrounds, seed, first + i); });
+        forEachInParallel(
+            batch.size(), threads, [&](size_t i) { batch[i] = maker.make(backgrounds, seed, first + i); });
         for (const cv::Mat &sample : batch)
             writer.append(sample);
     }

@@ -92,7 +92,8 @@ void VecFileWriter::commit()
 {
     flush();
     const std::string finalHeader = header(m_count, m_width, m_height);
-    if (::pwrite(m_fd, finalHeader.data(), finalHeader.size(), 0) != static_cast<ssize_t>(finalHeader.size()) || ::fsync(m_fd) != 0)
+    const auto headerSize = static_cast<ssize_t>(finalHeader.size());
+    if (::pwrite(m_fd, finalHeader.data(), finalHeader.size(), 0) != headerSize || ::fsync(m_fd) != 0)
         throw std::runtime_error(failure("cannot write the sample file", m_path));
     const int fd = m_fd;
     m_fd = -1;
