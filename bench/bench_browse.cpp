@@ -1,9 +1,10 @@
 // Listing a large folder into the image list, and showing a 12-megapixel photo, each against
 // its bare baseline (a directory scan, a cv::imread). Prints the ratios.
 
-#include "app/ui/form2.h"
-#include "app/ui/messageboxes.h"
-#include "app/ui/myinternalobject.h"
+#include "app/ui/mainwindow.h"
+#include "base/ui/messageboxes.h"
+#include "browse/ui/imagebrowser.h"
+#include "detect/ui/picturelayers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,7 +63,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QTemporaryDir exe;
     rastrel::MessageBoxes messages;
-    rastrel::TForm2 window(exe.path(), messages);
+    rastrel::MainWindow window(exe.path(), messages);
     window.show();
 
     std::printf("listing a folder into the image list (half of the files are JPEGs)\n");
@@ -72,8 +73,8 @@ int main(int argc, char *argv[])
         const QByteArray encoded = QFile::encodeName(folder.path());
         bareScan(encoded); // warm the directory cache
         const double bare = bestOf(5, [&] { bareScan(encoded); });
-        window.Edit1->setText(folder.path());
-        const double listed = bestOf(5, [&] { window.FillFileList(QString()); });
+        window.browser().setPathText(folder.path());
+        const double listed = bestOf(5, [&] { window.browser().fillFileList(QString()); });
         std::printf("  %6d files: scan %.2f ms, list %.2f ms, ratio %.2f (%zu entries)\n", files, bare, listed,
             listed / bare, size_t(window.imageListEntries().size()));
     }
@@ -91,8 +92,7 @@ int main(int argc, char *argv[])
     image.save(photo, "JPEG", 90);
     const std::string encodedPhoto = QFile::encodeName(photo).toStdString();
     const double bare = bestOf(5, [&] { cv::imread(encodedPhoto, cv::IMREAD_UNCHANGED); });
-    rastrel::TMyInternalObject internalObject;
-    const double shown = bestOf(5, [&] { internalObject.OnLoadImageEvent(window, photo); });
+    const double shown = bestOf(5, [&] { window.pictures().showImage(photo); });
     std::printf("  imread %.1f ms, decode and fill the layers %.1f ms, ratio %.2f\n", bare, shown, shown / bare);
     return 0;
 }

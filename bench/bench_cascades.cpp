@@ -1,6 +1,6 @@
 // Collecting the colours of many cascades at start-up, and selecting one of them.
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/catalogueview.h"
 
@@ -17,8 +17,8 @@ namespace {
 class QuietView : public rastrel::CatalogueView, public rastrel::Messages
 {
 public:
-    void SetStatus(const QString &) override {}
-    void SetMarkerSize(int, int) override {}
+    void setStatus(const QString &) override {}
+    void setMarkerSize(int, int) override {}
     void showCascadeLabel(const QString &) override {}
     QString imageFolderText() const override { return {}; }
     QStringList imageListEntries() const override { return {}; }
@@ -54,17 +54,17 @@ Catalogue &catalogueOf(int cascades)
     return *entry;
 }
 
-void LoadCascadeColors(benchmark::State &state)
+void loadCascadeColors(benchmark::State &state)
 {
     Catalogue &catalogue = catalogueOf(int(state.range(0)));
     rastrel::CascadeStore store(catalogue.folder.path(), catalogue.view);
     store.startUp();
     for (auto _ : state)
-        store.LoadCascadeColors();
+        store.loadCascadeColors();
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(LoadCascadeColors)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(loadCascadeColors)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void SelectCascade(benchmark::State &state)
 {
@@ -73,9 +73,9 @@ void SelectCascade(benchmark::State &state)
     store.startUp();
     int row = 0;
     for (auto _ : state) {
-        store.dxmdCascades.setCurrentRow(row);
+        store.cascadeList().setCurrentRow(row);
         store.selectCurrentCascade();
-        row = (row + 7) % store.dxmdCascades.rowCount();
+        row = (row + 7) % store.cascadeList().rowCount();
     }
 }
 BENCHMARK(SelectCascade)->Arg(250)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -65,7 +66,50 @@ QStringList listJpegFiles(const QString &folder)
         if (isFile)
             names.append(QFile::decodeName(entry->d_name));
     }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return naturalNameLess(a, b); });
     return names;
+}
+
+bool naturalNameLess(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QChar ca = a[i];
+        const QChar cb = b[j];
+        if (ca.isDigit() && cb.isDigit() && ca.unicode() < 128 && cb.unicode() < 128) {
+            // Compare the digit runs by value: skip leading zeros, then a longer run is larger.
+            qsizetype startA = i;
+            qsizetype startB = j;
+            while (startA < a.size() && a[startA] == u'0')
+                ++startA;
+            while (startB < b.size() && b[startB] == u'0')
+                ++startB;
+            qsizetype endA = startA;
+            qsizetype endB = startB;
+            while (endA < a.size() && a[endA] >= u'0' && a[endA] <= u'9')
+                ++endA;
+            while (endB < b.size() && b[endB] >= u'0' && b[endB] <= u'9')
+                ++endB;
+            if (endA - startA != endB - startB)
+                return endA - startA < endB - startB;
+            const int byValue = a.sliced(startA, endA - startA).compare(b.sliced(startB, endB - startB));
+            if (byValue != 0)
+                return byValue < 0;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const QChar la = ca.toCaseFolded();
+        const QChar lb = cb.toCaseFolded();
+        if (la != lb)
+            return la < lb;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return j < b.size(); // the shorter name first
+    return a < b; // "a01" and "a1", "A" and "a": equal by the rules above, still in one fixed order
 }
 
 QString pathInFolder(const QString &folder, const QString &item)

@@ -5,9 +5,14 @@
 
 namespace rastrel {
 
-// The JPEG files (extension ".jpg" or ".jpeg", ASCII letters in any case) directly in the folder, without folder, in the order the file system returns
-// them; hidden files included, folders excluded. An unreadable folder lists nothing.
+// The JPEG files (extension ".jpg" or ".jpeg", ASCII letters in any case) directly in the folder,
+// without folder, in natural name order; hidden files included, folders excluded. An unreadable
+// folder lists nothing.
 QStringList listJpegFiles(const QString &folder);
+
+// Natural name order: runs of digits compare by value (img2 before img10), letters without regard
+// to case; names that still tie compare by their characters, so the order is total.
+bool naturalNameLess(QStringView a, QStringView b);
 
 // The folder text, a trailing path delimiter when missing, then the item.
 QString pathInFolder(const QString &folder, const QString &item);

@@ -1,10 +1,10 @@
 #include "catalogue/cascadestore.h"
 
-#include "app/ansi.h"
-#include "app/error.h"
-#include "app/integertext.h"
-#include "app/messages.h"
-#include "app/textfile.h"
+#include "base/ansi.h"
+#include "base/error.h"
+#include "base/integertext.h"
+#include "base/messages.h"
+#include "base/textfile.h"
 #include "browse/filelist.h"
 #include "catalogue/catalogueview.h"
 #include "catalogue/propertytable.h"
@@ -68,16 +68,16 @@ QString labelFileOf(const QString &imagePath)
 } // namespace
 
 CascadeStore::CascadeStore(const QString &exeFolder, CatalogueView &view)
-    : dxmd(propertyTableColumns())
-    , dxmdCascades(cascadeListColumns())
+    : m_propertyTable(propertyTableColumns())
+    , m_cascadeList(cascadeListColumns())
     , m_exeFolder(exeFolder.endsWith(u'/') ? exeFolder : exeFolder + u'/')
     , m_view(view)
 {
-    fillBuiltinProperties(dxmd);
-    QObject::connect(&dxmdCascades, &MemTable::currentRowChanged, [this] { m_listPastEnd = false; });
+    fillBuiltinProperties(m_propertyTable);
+    QObject::connect(&m_cascadeList, &MemTable::currentRowChanged, [this] { m_listPastEnd = false; });
 }
 
-QString CascadeStore::GetCascadePath(const QString &value) const
+QString CascadeStore::cascadePath(const QString &value) const
 {
     QString path = m_exeFolder + QStringLiteral("cascades");
     if (!path.endsWith(u'/'))
@@ -90,97 +90,97 @@ QString CascadeStore::GetCascadePath(const QString &value) const
 
 int CascadeStore::findProperty(int fieldIndex) const
 {
-    return propertyRow(dxmd, fieldIndex);
+    return propertyRow(m_propertyTable, fieldIndex);
 }
 
-QString CascadeStore::GetCascadeProp(int fieldIndex)
+QString CascadeStore::cascadeProperty(int fieldIndex)
 {
     const int row = findProperty(fieldIndex);
     if (row >= 0) {
-        dxmd.setCurrentRow(row);
-        return dxmd.text(row, FieldValue);
+        m_propertyTable.setCurrentRow(row);
+        return m_propertyTable.text(row, FieldValue);
     }
     const QString number = QString::number(fieldIndex);
-    dxmd.appendRow({Cell(std::int64_t{fieldIndex}), Cell(), Cell(QStringLiteral("Index-") + number), Cell(number)});
-    ApplyPropertyEdit();
+    m_propertyTable.appendRow({Cell(std::int64_t{fieldIndex}), Cell(), Cell(QStringLiteral("Index-") + number), Cell(number)});
+    applyPropertyEdit();
     return {};
 }
 
-void CascadeStore::SetCascadeProp(int fieldIndex, const QString &value)
+void CascadeStore::setCascadeProperty(int fieldIndex, const QString &value)
 {
     const int row = findProperty(fieldIndex);
     if (row < 0)
         return;
-    dxmd.setCurrentRow(row);
-    dxmd.setCell(row, FieldValue, value);
+    m_propertyTable.setCurrentRow(row);
+    m_propertyTable.setCell(row, FieldValue, value);
 }
 
 QString CascadeStore::currentCascadeName() const
 {
-    const int row = dxmdCascades.currentRow();
-    return row >= 0 ? dxmdCascades.text(row, 0) : QString();
+    const int row = m_cascadeList.currentRow();
+    return row >= 0 ? m_cascadeList.text(row, 0) : QString();
 }
 
 void CascadeStore::setCurrentCascadeName(const QString &name)
 {
-    const int row = dxmdCascades.currentRow();
+    const int row = m_cascadeList.currentRow();
     if (row >= 0)
-        dxmdCascades.setCell(row, 0, name);
+        m_cascadeList.setCell(row, 0, name);
 }
 
 void CascadeStore::startUp()
 {
-    dxmd.saveToBinaryFile(defaultCascadeFile());
-    const QString cascades = GetCascadePath(QString());
+    m_propertyTable.saveToBinaryFile(defaultCascadeFile());
+    const QString cascades = cascadePath(QString());
     if (!QDir().mkpath(cascades))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(cascades));
     if (QFileInfo::exists(cascadeListFile()))
-        dxmdCascades.loadFromBinaryFile(cascadeListFile());
+        m_cascadeList.loadFromBinaryFile(cascadeListFile());
 }
 
-void CascadeStore::LoadCascadeColors()
+void CascadeStore::loadCascadeColors()
 {
     // Each file is read into a table of its own; only the last one found is loaded for real.
     MemTable properties(propertyTableColumns());
     int lastWithFile = -1;
-    for (int row = 0; row < dxmdCascades.rowCount(); ++row) {
-        const QString name = dxmdCascades.text(row, 0);
+    for (int row = 0; row < m_cascadeList.rowCount(); ++row) {
+        const QString name = m_cascadeList.text(row, 0);
         const QString file = propertyFile(name);
         if (!QFileInfo::exists(file))
             continue;
         properties.loadFromTextFile(file);
         const int colorRow = propertyRow(properties, kColorProperty);
-        FCascadesColors.setColorText(name, colorRow >= 0 ? properties.text(colorRow, FieldValue) : QString());
+        m_cascadeColors.setColorText(name, colorRow >= 0 ? properties.text(colorRow, FieldValue) : QString());
         lastWithFile = row;
     }
-    if (dxmdCascades.rowCount() == 0)
+    if (m_cascadeList.rowCount() == 0)
         return;
-    const QSignalBlocker quietList(&dxmdCascades);
-    dxmdCascades.setCurrentRow(lastWithFile >= 0 ? lastWithFile : dxmdCascades.rowCount() - 1);
+    const QSignalBlocker quietList(&m_cascadeList);
+    m_cascadeList.setCurrentRow(lastWithFile >= 0 ? lastWithFile : m_cascadeList.rowCount() - 1);
     if (lastWithFile >= 0)
         selectCurrentCascade();
-    dxmdCascades.setCurrentRow(dxmdCascades.rowCount() - 1);
+    m_cascadeList.setCurrentRow(m_cascadeList.rowCount() - 1);
     m_view.showCascadeLabel(currentCascadeName());
     m_listPastEnd = true;
 }
 
-quint32 CascadeStore::GetCascadeColor(const QString &name) const
+quint32 CascadeStore::colorOf(const QString &name) const
 {
     const QString looked = name.isEmpty() && !m_listPastEnd ? currentCascadeName() : name;
-    return cascadeColor(FCascadesColors, looked);
+    return cascadeColor(m_cascadeColors, looked);
 }
 
 void CascadeStore::selectCurrentCascade()
 {
     const QString name = currentCascadeName();
     const QString file = propertyFile(name);
-    m_view.SetStatus(QStringLiteral("Loading cascade properties: ") + file);
+    m_view.setStatus(QStringLiteral("Loading cascade properties: ") + file);
     if (QFileInfo::exists(file)) {
-        dxmd.loadFromTextFile(file);
-        const int height = toInteger(GetCascadeProp(kHeightProperty));
-        const int width = toInteger(GetCascadeProp(kWidthProperty));
-        m_view.SetMarkerSize(width, height);
-        FCascadesColors.setColorText(name, GetCascadeProp(kColorProperty));
+        m_propertyTable.loadFromTextFile(file);
+        const int height = toInteger(cascadeProperty(kHeightProperty));
+        const int width = toInteger(cascadeProperty(kWidthProperty));
+        m_view.setMarkerSize(width, height);
+        m_cascadeColors.setColorText(name, cascadeProperty(kColorProperty));
     }
     m_view.showCascadeLabel(name);
 }
@@ -189,7 +189,7 @@ void CascadeStore::checkNewCascade(const QString &name, const QString &widthText
 {
     if (const QString problem = nameProblem(name); !problem.isEmpty())
         throw Error(problem);
-    if (QFileInfo::exists(GetCascadePath(name)))
+    if (QFileInfo::exists(cascadePath(name)))
         throw Error(kAlreadyExists);
     const auto width = parseInteger(widthText);
     const auto height = parseInteger(heightText);
@@ -203,25 +203,25 @@ void CascadeStore::createCascade(const QString &name, const QString &widthText, 
     checkNewCascade(name, widthText, heightText);
     const QSize sample = sampleSize(toInteger(widthText), toInteger(heightText));
 
-    dxmdCascades.appendRow({Cell(name)});
-    dxmd.loadFromBinaryFile(defaultCascadeFile());
-    SetCascadeProp(kNameProperty, name);
-    SetCascadeProp(kWidthProperty, widthText);
-    SetCascadeProp(kHeightProperty, heightText);
+    m_cascadeList.appendRow({Cell(name)});
+    m_propertyTable.loadFromBinaryFile(defaultCascadeFile());
+    setCascadeProperty(kNameProperty, name);
+    setCascadeProperty(kWidthProperty, widthText);
+    setCascadeProperty(kHeightProperty, heightText);
     const QString sampleWidth = QString::number(sample.width());
     const QString sampleHeight = QString::number(sample.height());
     for (int property : {113, 212})
-        SetCascadeProp(property, sampleWidth);
+        setCascadeProperty(property, sampleWidth);
     for (int property : {114, 213})
-        SetCascadeProp(property, sampleHeight);
-    m_view.SetMarkerSize(sample.width(), sample.height());
+        setCascadeProperty(property, sampleHeight);
+    m_view.setMarkerSize(sample.width(), sample.height());
 
-    const QString folder = GetCascadePath(QString()) + name + u'/';
+    const QString folder = cascadePath(QString()) + name + u'/';
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(folder));
-    dxmd.saveToTextFile(folder + QStringLiteral("cascade.txt"));
-    dxmdCascades.saveToBinaryFile(cascadeListFile());
-    FCascadesColors.setColorText(name, QStringLiteral("clGreen"));
+    m_propertyTable.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+    m_cascadeList.saveToBinaryFile(cascadeListFile());
+    m_cascadeColors.setColorText(name, QStringLiteral("clGreen"));
 }
 
 void CascadeStore::revertRename(const QString &oldName, const QString &message)
@@ -229,16 +229,16 @@ void CascadeStore::revertRename(const QString &oldName, const QString &message)
     if (!message.isEmpty())
         m_view.messages().showMessage(message);
     setCurrentCascadeName(oldName);
-    SetCascadeProp(kNameProperty, oldName);
+    setCascadeProperty(kNameProperty, oldName);
 }
 
-bool CascadeStore::ApplyPropertyEdit()
+bool CascadeStore::applyPropertyEdit()
 {
     QString oldName = currentCascadeName();
-    const QString newName = GetCascadeProp(kNameProperty);
+    const QString newName = cascadeProperty(kNameProperty);
     if (newName != oldName) {
         // A name no folder can take is refused before anything is asked.
-        if (dxmdCascades.currentRow() < 0) {
+        if (m_cascadeList.currentRow() < 0) {
             // Without a cascade the rename would move the cascades folder into itself.
             revertRename(oldName, QStringLiteral("There is no cascade to rename; create a cascade first."));
             return false;
@@ -254,35 +254,35 @@ bool CascadeStore::ApplyPropertyEdit()
             revertRename(oldName, QString());
             return false;
         }
-        if (QFileInfo::exists(GetCascadePath(newName))) {
+        if (QFileInfo::exists(cascadePath(newName))) {
             revertRename(oldName, kAlreadyExists);
             return false;
         }
         // One rename on the same file system: either everything moved or nothing did.
-        const QByteArray from = QFile::encodeName(GetCascadePath(oldName).chopped(1));
-        const QByteArray to = QFile::encodeName(GetCascadePath(newName).chopped(1));
+        const QByteArray from = QFile::encodeName(cascadePath(oldName).chopped(1));
+        const QByteArray to = QFile::encodeName(cascadePath(newName).chopped(1));
         if (std::rename(from.constData(), to.constData()) != 0) {
             revertRename(oldName, QStringLiteral("Error renaming cascade: ") + QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
         setCurrentCascadeName(newName);
-        dxmdCascades.saveToBinaryFile(cascadeListFile());
-        SetCascadeProp(kNameProperty, newName);
+        m_cascadeList.saveToBinaryFile(cascadeListFile());
+        setCascadeProperty(kNameProperty, newName);
         if (answer == MessageButton::Ok) {
-            const int changed = RenameLabelInFiles(oldName, newName);
-            m_view.SetStatus(QStringLiteral("Total #%1  *..bboxes.labels.tsv files were changed.").arg(changed));
+            const int changed = renameLabelInFiles(oldName, newName);
+            m_view.setStatus(QStringLiteral("Total #%1  *..bboxes.labels.tsv files were changed.").arg(changed));
         }
         oldName = newName;
     }
-    dxmd.saveToTextFile(propertyFile(oldName));
-    const QString colorText = GetCascadeProp(kColorProperty);
-    if (FCascadesColors.colorText(newName) == colorText)
+    m_propertyTable.saveToTextFile(propertyFile(oldName));
+    const QString colorText = cascadeProperty(kColorProperty);
+    if (m_cascadeColors.colorText(newName) == colorText)
         return false;
-    FCascadesColors.setColorText(newName, colorText);
+    m_cascadeColors.setColorText(newName, colorText);
     return true;
 }
 
-int CascadeStore::RenameLabelInFiles(const QString &oldName, const QString &newName)
+int CascadeStore::renameLabelInFiles(const QString &oldName, const QString &newName)
 {
     int changedFiles = 0;
     const QString folder = m_view.imageFolderText();

@@ -16,23 +16,24 @@ class CascadeStore
 public:
     CascadeStore(const QString &exeFolder, CatalogueView &view);
 
-    // The property table of the current cascade and the list of cascades.
-    MemTable dxmd;
-    MemTable dxmdCascades;
-    ColorList FCascadesColors;
+    // The property table of the current cascade, the list of cascades and their colours.
+    MemTable &propertyTable() { return m_propertyTable; }
+    MemTable &cascadeList() { return m_cascadeList; }
+    const MemTable &cascadeList() const { return m_cascadeList; }
+    const ColorList &cascadeColors() const { return m_cascadeColors; }
 
     // The folder of the cascade named value, with a trailing delimiter; the cascades folder
     // itself for empty text. The value is used unchanged.
-    QString GetCascadePath(const QString &value) const;
+    QString cascadePath(const QString &value) const;
     // The value of the property with that number. A missing property is created (its value is its
     // number) and committed, and empty text is returned this once.
-    QString GetCascadeProp(int fieldIndex);
+    QString cascadeProperty(int fieldIndex);
     // Sets the value of the property with that number, when there is one.
-    void SetCascadeProp(int fieldIndex, const QString &value);
+    void setCascadeProperty(int fieldIndex, const QString &value);
 
     QString defaultCascadeFile() const { return m_exeFolder + QStringLiteral("defaultcascade.dat"); }
-    QString cascadeListFile() const { return GetCascadePath(QString()) + QStringLiteral("cascadelist.dat"); }
-    QString propertyFile(const QString &name) const { return GetCascadePath(name) + QStringLiteral("cascade.txt"); }
+    QString cascadeListFile() const { return cascadePath(QString()) + QStringLiteral("cascadelist.dat"); }
+    QString propertyFile(const QString &name) const { return cascadePath(name) + QStringLiteral("cascade.txt"); }
     // The name of the list's current row; empty with an empty list.
     QString currentCascadeName() const;
 
@@ -41,9 +42,9 @@ public:
     void startUp();
     // Collects every cascade's colour from its property file. The last cascade with a file ends
     // up loaded, as if each had been selected in turn.
-    void LoadCascadeColors();
+    void loadCascadeColors();
     // The colour (0x00BBGGRR) of a label or cascade name; empty text means the current cascade.
-    quint32 GetCascadeColor(const QString &name) const;
+    quint32 colorOf(const QString &name) const;
 
     // The list's current row changed: load the cascade's properties and apply them.
     void selectCurrentCascade();
@@ -55,10 +56,10 @@ public:
 
     // Commits an edit of the property table: renames the cascade when property 1 changed, saves
     // the property file and takes over a changed colour. Returns whether the colour changed.
-    bool ApplyPropertyEdit();
+    bool applyPropertyEdit();
     // Replaces, in the label files of the listed images, every line equal to oldName by newName;
     // returns how many files were rewritten.
-    int RenameLabelInFiles(const QString &oldName, const QString &newName);
+    int renameLabelInFiles(const QString &oldName, const QString &newName);
 
 private:
     int findProperty(int fieldIndex) const;
@@ -69,6 +70,9 @@ private:
 
     const QString m_exeFolder;
     CatalogueView &m_view;
+    MemTable m_propertyTable;
+    MemTable m_cascadeList;
+    ColorList m_cascadeColors;
     // After the colour walk the list stands past its last row until a row is focused again.
     bool m_listPastEnd = false;
 };

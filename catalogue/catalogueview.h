@@ -13,9 +13,9 @@ class CatalogueView
 public:
     virtual ~CatalogueView() = default;
 
-    virtual void SetStatus(const QString &text) = 0;
+    virtual void setStatus(const QString &text) = 0;
     // Places the selection marker at its start position with that size.
-    virtual void SetMarkerSize(int width, int height) = 0;
+    virtual void setMarkerSize(int width, int height) = 0;
     // The annotation label box (and the selected annotation, when there is one) take the name.
     virtual void showCascadeLabel(const QString &name) = 0;
     // The path box's text and the image list's entries: the folder of the label files.

@@ -1,6 +1,6 @@
 #include "catalogue/colortext.h"
 
-#include "app/integertext.h"
+#include "base/integertext.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "catalogue/memtable.h"
 
-#include "app/ansi.h"
-#include "app/error.h"
-#include "app/integertext.h"
-#include "app/textfile.h"
+#include "base/ansi.h"
+#include "base/error.h"
+#include "base/integertext.h"
+#include "base/textfile.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "catalogue/sizelist.h"
 
-#include "app/error.h"
+#include "base/error.h"
 
 #include <limits>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "training/progress.h"
 
-#include "app/error.h"
-#include "app/integertext.h"
+#include "base/error.h"
+#include "base/integertext.h"
 
 namespace rastrel {
 

@@ -1,36 +1,39 @@
 #include "catalogue/ui/cataloguepanel.h"
 
-#include "app/error.h"
-#include "app/ui/form2.h"
+#include "base/error.h"
+#include "base/messages.h"
 #include "catalogue/cascadestore.h"
+#include "catalogue/catalogueview.h"
 #include "catalogue/colortext.h"
 #include "catalogue/memtablemodel.h"
 #include "catalogue/propertytable.h"
 #include "catalogue/propertytreemodel.h"
-#include "catalogue/ui/frmnewcascade.h"
+#include "catalogue/ui/newcascadedialog.h"
 
 #include <QHeaderView>
 #include <QIcon>
-#include <QPixmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTreeView>
 
 namespace rastrel {
 
-CataloguePanel::CataloguePanel(TForm2 &window, CascadeStore &store)
-    : QObject(&window)
-    , m_window(window)
-    , m_store(store)
-    , m_cascades(new MemTableModel(store.dxmdCascades, {0}, this))
-    , m_properties(new PropertyTreeModel(
-          store.dxmd, [this](int row, const QString &value) { commitValue(row, value); }, this))
+CataloguePanel::CataloguePanel(const QString &exeFolder, CatalogueView &view, QWidget *parent)
+    : QObject(parent)
+    , m_view(view)
+    , m_store(std::make_unique<CascadeStore>(exeFolder, view))
 {
-    QTableView *list = window.cxGrid1;
+    buildWidgets(parent);
+    m_cascades = new MemTableModel(m_store->cascadeList(), {0}, this);
+    m_properties = new PropertyTreeModel(
+        m_store->propertyTable(), [this](int row, const QString &value) { commitValue(row, value); }, this);
+
+    QTableView *list = m_cascadeListView;
     m_cascades->setDecoration([this](int row) {
         QPixmap swatch(10, 10);
-        swatch.fill(toQColor(m_store.GetCascadeColor(m_store.dxmdCascades.text(row, 0)), m_window.palette()));
+        swatch.fill(toQColor(m_store->colorOf(m_store->cascadeList().text(row, 0)), m_cascadeListView->palette()));
         return QVariant(QIcon(swatch));
     });
     list->setModel(m_cascades);
@@ -38,15 +41,15 @@ CataloguePanel::CataloguePanel(TForm2 &window, CascadeStore &store)
     list->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #A6CAF0; color: black; }"));
     connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (!m_following && current.isValid())
-            m_store.dxmdCascades.setCurrentRow(current.row());
+            m_store->cascadeList().setCurrentRow(current.row());
     });
-    connect(&store.dxmdCascades, &MemTable::currentRowChanged, this, [this] {
+    connect(&m_store->cascadeList(), &MemTable::currentRowChanged, this, [this] {
         showCurrentCascade();
-        m_window.guarded([this] { m_store.selectCurrentCascade(); });
+        guarded(m_view.messages(), [this] { m_store->selectCurrentCascade(); });
     });
-    connect(&store.dxmdCascades, &MemTable::tableReset, this, [this] { showCurrentCascade(); });
+    connect(&m_store->cascadeList(), &MemTable::tableReset, this, [this] { showCurrentCascade(); });
 
-    QTreeView *properties = window.cxGrid2;
+    QTreeView *properties = m_propertyView;
     properties->setModel(m_properties);
     properties->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -57,69 +60,118 @@ CataloguePanel::CataloguePanel(TForm2 &window, CascadeStore &store)
     connect(properties->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         const int row = m_properties->tableRow(current);
         if (!m_following && row >= 0)
-            m_store.dxmd.setCurrentRow(row);
+            m_store->propertyTable().setCurrentRow(row);
     });
-    connect(&store.dxmd, &MemTable::currentRowChanged, this, [this] { showCurrentProperty(); });
-    connect(&store.dxmd, &MemTable::tableReset, this, [this] { showCurrentProperty(); });
-    connect(&store.dxmd, &MemTable::cellChanged, this, [this] { showCurrentProperty(); });
+    MemTable &table = m_store->propertyTable();
+    connect(&table, &MemTable::currentRowChanged, this, [this] { showCurrentProperty(); });
+    connect(&table, &MemTable::tableReset, this, [this] { showCurrentProperty(); });
+    connect(&table, &MemTable::cellChanged, this, [this] { showCurrentProperty(); });
     showCurrentProperty();
+}
+
+CataloguePanel::~CataloguePanel()
+{
+    // The models follow the store's tables; they go before the tables do.
+    delete m_cascades;
+    delete m_properties;
+}
+
+void CataloguePanel::buildWidgets(QWidget *parent)
+{
+    m_cascadeListView = new QTableView(parent);
+    m_cascadeListView->setObjectName(QStringLiteral("cxGrid1"));
+    m_cascadeListView->setFixedHeight(150);
+    m_cascadeListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_cascadeListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_cascadeListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_cascadeListView->horizontalHeader()->setStretchLastSection(true);
+    m_cascadeListView->verticalHeader()->hide();
+    m_cascadeListView->verticalHeader()->setDefaultSectionSize(20);
+
+    m_propertyView = new QTreeView(parent);
+    m_propertyView->setObjectName(QStringLiteral("cxGrid2"));
+    m_propertyView->setMinimumHeight(120);
+    m_propertyView->setAlternatingRowColors(true);
+
+    m_propertyNameLabel = new QLabel(parent);
+    m_propertyNameLabel->setObjectName(QStringLiteral("cxDBLabel2"));
+    QFont bold = m_propertyNameLabel->font();
+    bold.setBold(true);
+    m_propertyNameLabel->setFont(bold);
+    m_defaultValueLabel = new QLabel(parent);
+    m_defaultValueLabel->setObjectName(QStringLiteral("cxDBLabel3"));
+    m_hintView = new QPlainTextEdit(parent);
+    m_hintView->setObjectName(QStringLiteral("DBMemo1"));
+    m_hintView->setReadOnly(true);
+}
+
+void CataloguePanel::startUp()
+{
+    // However start-up ends, the list grid shows the cascade whose properties are loaded.
+    struct ShowCurrentAtExit
+    {
+        CataloguePanel &panel;
+        ~ShowCurrentAtExit() { panel.showCurrentCascade(); }
+    } showCurrent{*this};
+    m_store->startUp();
+    m_store->loadCascadeColors();
 }
 
 void CataloguePanel::showCurrentCascade()
 {
-    QTableView *list = m_window.cxGrid1;
-    const QModelIndex current = m_cascades->index(m_store.dxmdCascades.currentRow(), 0);
-    if (list->currentIndex() == current)
+    const QModelIndex current = m_cascades->index(m_store->cascadeList().currentRow(), 0);
+    if (m_cascadeListView->currentIndex() == current)
         return;
     m_following = true;
-    list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    list->scrollTo(current);
+    m_cascadeListView->selectionModel()->setCurrentIndex(
+        current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_cascadeListView->scrollTo(current);
     m_following = false;
 }
 
 void CataloguePanel::showCurrentProperty()
 {
-    const MemTable &table = m_store.dxmd;
+    const MemTable &table = m_store->propertyTable();
     const int row = table.currentRow();
     const bool valid = row >= 0 && row < table.rowCount();
-    m_window.cxDBLabel2->setText(valid ? table.text(row, FieldName) : QString());
-    m_window.cxDBLabel3->setText(valid ? table.text(row, FieldValueDefault) : QString());
-    m_window.DBMemo1->setPlainText(valid ? table.text(row, FieldHint) : QString());
-    QTreeView *properties = m_window.cxGrid2;
-    if (!valid || m_properties->tableRow(properties->currentIndex()) == row)
+    m_propertyNameLabel->setText(valid ? table.text(row, FieldName) : QString());
+    m_defaultValueLabel->setText(valid ? table.text(row, FieldValueDefault) : QString());
+    m_hintView->setPlainText(valid ? table.text(row, FieldHint) : QString());
+    if (!valid || m_properties->tableRow(m_propertyView->currentIndex()) == row)
         return;
     m_following = true;
-    properties->selectionModel()->setCurrentIndex(
+    m_propertyView->selectionModel()->setCurrentIndex(
         m_properties->indexOfTableRow(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_following = false;
 }
 
 void CataloguePanel::commitValue(int tableRow, const QString &value)
 {
-    m_window.guarded([&] {
+    guarded(m_view.messages(), [&] {
         // The property file has one line per property and TABs between its fields.
         if (value.contains(u'\t') || value.contains(u'\r') || value.contains(u'\n'))
             throw Error(QStringLiteral("A property value cannot contain a TAB or a line break."));
-        m_store.dxmd.setCell(tableRow, FieldValue, value);
-        if (m_store.ApplyPropertyEdit())
-            m_window.cxGrid1->viewport()->update(); // the swatches show the new colour
+        m_store->propertyTable().setCell(tableRow, FieldValue, value);
+        if (m_store->applyPropertyEdit())
+            m_cascadeListView->viewport()->update(); // the swatches show the new colour
     });
 }
 
-void CataloguePanel::ToolButton1Click(TfrmNewCascade &dialog)
+void CataloguePanel::createCascadeInteractively(NewCascadeDialog &dialog)
 {
-    dialog.Reset(QStringLiteral("Cascade Number %1").arg(m_store.dxmdCascades.rowCount()));
+    dialog.reset(QStringLiteral("Cascade Number %1").arg(m_store->cascadeList().rowCount()));
     for (;;) {
         if (dialog.exec() != QDialog::Accepted)
             return;
         try {
-            m_store.checkNewCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText());
+            m_store->checkNewCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText());
         } catch (const Error &refused) {
             // The dialog comes back with the user's texts so they can be mended.
-            m_window.messages().showMessage(refused.message());
+            m_view.messages().showMessage(refused.message());
             continue;
         }
-        m_window.guarded([&] { m_store.createCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText()); });
+        guarded(m_view.messages(),
+            [&] { m_store->createCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText()); });
         return;
     }
 }

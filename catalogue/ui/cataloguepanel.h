@@ -2,34 +2,62 @@
 
 #include <QObject>
 
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QTableView;
+class QTreeView;
+class QWidget;
+
 namespace rastrel {
 
 class CascadeStore;
+class CatalogueView;
 class MemTableModel;
+class NewCascadeDialog;
 class PropertyTreeModel;
-class TForm2;
-class TfrmNewCascade;
 
-// Connects the cascade list grid, the property grid and its detail views to the catalogue: the
-// grids follow the tables' current rows and the other way round, and edited values are committed.
+// The cascade catalogue in the window: the cascade list grid, the property grid and the property's
+// detail views. The grids follow the tables' current rows and the other way round, and edited
+// values are committed. The window places the widgets.
 class CataloguePanel : public QObject
 {
     Q_OBJECT
 
 public:
-    CataloguePanel(TForm2 &window, CascadeStore &store);
+    // exeFolder is the program's own folder, where the cascades folder lives.
+    CataloguePanel(const QString &exeFolder, CatalogueView &view, QWidget *parent);
+    ~CataloguePanel() override;
 
+    CascadeStore &store() { return *m_store; }
+
+    QTableView *cascadeListView() const { return m_cascadeListView; }
+    QTreeView *propertyView() const { return m_propertyView; }
+    QLabel *propertyNameLabel() const { return m_propertyNameLabel; }
+    QLabel *defaultValueLabel() const { return m_defaultValueLabel; }
+    QPlainTextEdit *hintView() const { return m_hintView; }
+
+    // Start-up: defaults, cascades folder, list and colours; the list grid ends on the current
+    // cascade however start-up ends.
+    void startUp();
     // Asks for a new cascade until the answers can make one or the user cancels.
-    void ToolButton1Click(TfrmNewCascade &dialog);
+    void createCascadeInteractively(NewCascadeDialog &dialog);
     // Moves the list grid to the list's current row.
     void showCurrentCascade();
 
 private:
+    void buildWidgets(QWidget *parent);
     void showCurrentProperty();
     void commitValue(int tableRow, const QString &value);
 
-    TForm2 &m_window;
-    CascadeStore &m_store;
+    CatalogueView &m_view;
+    std::unique_ptr<CascadeStore> m_store;
+    QTableView *m_cascadeListView;
+    QTreeView *m_propertyView;
+    QLabel *m_propertyNameLabel;
+    QLabel *m_defaultValueLabel;
+    QPlainTextEdit *m_hintView;
     MemTableModel *m_cascades;
     PropertyTreeModel *m_properties;
     // Set while a grid is moved to follow its table, which is not a choice of the user.

@@ -34,15 +34,32 @@ TEST(FileListTest, KeepsJpegFilesOnly)
         (QSet<QString>{"A.JPG", "b.jpeg", ".hidden.jpg", "e.JpEg", "link.jpg"}));
 }
 
-TEST(FileListTest, KeepsTheFileSystemsOrderAndNonAsciiNames)
+TEST(FileListTest, ListsInNaturalNameOrderWithNonAsciiNames)
 {
     QTemporaryDir folder;
-    const QString name = QStringLiteral("caf\u00e9 \u65e5\u672c.jpg");
-    touch(folder.filePath(name));
-    touch(folder.filePath(QStringLiteral("z.jpg")));
-    const QStringList listed = listJpegFiles(folder.path());
-    EXPECT_EQ(listed, QDir(folder.path()).entryList({"*.jpg"}, QDir::Files | QDir::Hidden, QDir::Unsorted));
-    EXPECT_TRUE(listed.contains(name));
+    const QString accented = QStringLiteral("caf\u00e9 \u65e5\u672c.jpg");
+    for (const QString &name : {QStringLiteral("img10.jpg"), QStringLiteral("z.jpg"), accented, QStringLiteral("IMG2.jpg"),
+             QStringLiteral("img1.jpg"), QStringLiteral("Apple.jpg"), QStringLiteral("img02b.jpg")})
+        touch(folder.filePath(name));
+    EXPECT_EQ(listJpegFiles(folder.path()),
+        (QStringList{QStringLiteral("Apple.jpg"), accented, QStringLiteral("img1.jpg"), QStringLiteral("IMG2.jpg"),
+            QStringLiteral("img02b.jpg"), QStringLiteral("img10.jpg"), QStringLiteral("z.jpg")}));
+}
+
+TEST(FileListTest, NaturalOrderIsTotalAndComparesDigitRunsByValue)
+{
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        bool less;
+    };
+    const Case cases[] = {{"img2", "img10", true}, {"img10", "img2", false}, {"a", "B", true}, {"B", "a", false},
+        {"x9", "x09", false}, {"x09", "x9", true}, {"x1y", "x1", false}, {"x1", "x1y", true},
+        {"99999999999999999999", "100000000000000000000", true}, {"a", "a", false}, {"A", "a", true},
+        {"1.jpg", "a.jpg", true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(naturalNameLess(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.less) << c.a << " < " << c.b;
 }
 
 TEST(FileListTest, AMissingOrUnreadableFolderListsNothing)

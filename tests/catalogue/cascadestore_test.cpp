@@ -1,6 +1,6 @@
-#include "app/error.h"
-#include "app/messages.h"
-#include "app/textfile.h"
+#include "base/error.h"
+#include "base/messages.h"
+#include "base/textfile.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/catalogueview.h"
 #include "catalogue/propertytable.h"
@@ -20,8 +20,8 @@ namespace {
 class RecordingView : public CatalogueView, public Messages
 {
 public:
-    void SetStatus(const QString &text) override { status = text; }
-    void SetMarkerSize(int width, int height) override { marker = QSize(width, height); }
+    void setStatus(const QString &text) override { status = text; }
+    void setMarkerSize(int width, int height) override { marker = QSize(width, height); }
     void showCascadeLabel(const QString &name) override { label = name; }
     QString imageFolderText() const override { return folder; }
     QStringList imageListEntries() const override { return entries; }
@@ -103,12 +103,12 @@ protected:
     {
         store = std::make_unique<CascadeStore>(exe.path(), view);
         store->startUp();
-        store->LoadCascadeColors();
+        store->loadCascadeColors();
     }
     void editProperty(int fieldIndex, const QString &value)
     {
-        store->SetCascadeProp(fieldIndex, value);
-        store->ApplyPropertyEdit();
+        store->setCascadeProperty(fieldIndex, value);
+        store->applyPropertyEdit();
     }
 
     QTemporaryDir exe;
@@ -118,18 +118,18 @@ protected:
 
 TEST_F(CascadeStoreTest, PathsOfTheCatalogue)
 {
-    EXPECT_EQ(store->GetCascadePath(QString()), exeFolder() + QStringLiteral("cascades/"));
-    EXPECT_EQ(store->GetCascadePath(QStringLiteral("Cars")), exeFolder() + QStringLiteral("cascades/Cars/"));
-    EXPECT_EQ(store->GetCascadePath(QStringLiteral("Cars/")), exeFolder() + QStringLiteral("cascades/Cars/"));
-    EXPECT_TRUE(QFileInfo(store->GetCascadePath(QString())).isDir());
+    EXPECT_EQ(store->cascadePath(QString()), exeFolder() + QStringLiteral("cascades/"));
+    EXPECT_EQ(store->cascadePath(QStringLiteral("Cars")), exeFolder() + QStringLiteral("cascades/Cars/"));
+    EXPECT_EQ(store->cascadePath(QStringLiteral("Cars/")), exeFolder() + QStringLiteral("cascades/Cars/"));
+    EXPECT_TRUE(QFileInfo(store->cascadePath(QString())).isDir());
 }
 
 TEST_F(CascadeStoreTest, TheBuiltInTableIsWrittenAtEveryStart)
 {
-    EXPECT_EQ(store->dxmd.rowCount(), 45);
+    EXPECT_EQ(store->propertyTable().rowCount(), 45);
     QMap<QString, int> perCategory;
-    for (int row = 0; row < store->dxmd.rowCount(); ++row)
-        ++perCategory[store->dxmd.text(row, FieldCategory)];
+    for (int row = 0; row < store->propertyTable().rowCount(); ++row)
+        ++perCategory[store->propertyTable().text(row, FieldCategory)];
     EXPECT_EQ(perCategory.value(QStringLiteral("Cascade Property")), 7);
     EXPECT_EQ(perCategory.value(QStringLiteral("Sampling")), 17);
     EXPECT_EQ(perCategory.value(QStringLiteral("Training")), 21);
@@ -153,21 +153,21 @@ TEST_F(CascadeStoreTest, TheBuiltInTableIsWrittenAtEveryStart)
 
 TEST_F(CascadeStoreTest, PropertiesAreReadAndSetByNumber)
 {
-    EXPECT_EQ(store->GetCascadeProp(6), QStringLiteral("clGreen"));
-    EXPECT_EQ(store->GetCascadeProp(1), QString());
-    store->SetCascadeProp(205, QStringLiteral("123456789012345678901234"));
-    EXPECT_EQ(store->GetCascadeProp(205), QStringLiteral("12345678901234567890"));
-    EXPECT_EQ(store->dxmd.text(store->dxmd.currentRow(), FieldName), QStringLiteral("numStages"));
-    store->SetCascadeProp(999, QStringLiteral("x"));
-    EXPECT_EQ(store->dxmd.rowCount(), 45);
+    EXPECT_EQ(store->cascadeProperty(6), QStringLiteral("clGreen"));
+    EXPECT_EQ(store->cascadeProperty(1), QString());
+    store->setCascadeProperty(205, QStringLiteral("123456789012345678901234"));
+    EXPECT_EQ(store->cascadeProperty(205), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(store->propertyTable().text(store->propertyTable().currentRow(), FieldName), QStringLiteral("numStages"));
+    store->setCascadeProperty(999, QStringLiteral("x"));
+    EXPECT_EQ(store->propertyTable().rowCount(), 45);
 }
 
 TEST_F(CascadeStoreTest, AMissingPropertyIsCreatedAndSaved)
 {
     create(QStringLiteral("Cars"));
-    EXPECT_EQ(store->GetCascadeProp(999), QString());
-    EXPECT_EQ(store->GetCascadeProp(999), QStringLiteral("999"));
-    EXPECT_EQ(store->dxmd.rowCount(), 46);
+    EXPECT_EQ(store->cascadeProperty(999), QString());
+    EXPECT_EQ(store->cascadeProperty(999), QStringLiteral("999"));
+    EXPECT_EQ(store->propertyTable().rowCount(), 46);
     const QStringList lines = fileLines(store->propertyFile(QStringLiteral("Cars")));
     EXPECT_TRUE(lines.contains(QStringLiteral("999\t\tIndex-999\t999\t\t\t")));
 }
@@ -197,7 +197,7 @@ TEST_F(CascadeStoreTest, TheFirstTwoCascadesOnDisk)
     EXPECT_TRUE(lines.contains(QStringLiteral("114\tSampling\th\t16\tHeight (in pixels) of the output samples.\t<sample_height>\t")));
     EXPECT_TRUE(lines.contains(QStringLiteral("212\tTraining\tw\t8\t\t<sampleWidth>\tTrue")));
     EXPECT_TRUE(lines.last().isEmpty());
-    EXPECT_EQ(store->FCascadesColors.colorText(QStringLiteral("Cascade Number 1")), QStringLiteral("clGreen"));
+    EXPECT_EQ(store->cascadeColors().colorText(QStringLiteral("Cascade Number 1")), QStringLiteral("clGreen"));
 }
 
 struct RefusedCascade
@@ -224,7 +224,7 @@ TEST_P(RefusedCascadeTest, IsRefusedWithAMessageAndChangesNothing)
         EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
     }
     EXPECT_EQ(snapshot(exe.path()), before);
-    EXPECT_EQ(store->dxmdCascades.rowCount(), 1);
+    EXPECT_EQ(store->cascadeList().rowCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedCascadeTest,
@@ -266,7 +266,7 @@ TEST_F(RenameTest, OkRenamesTheFolderTheListAndTheLabels)
     view.answers.enqueue(MessageButton::Ok);
     editProperty(1, QStringLiteral("Autos"));
     EXPECT_TRUE(QFileInfo(store->propertyFile(QStringLiteral("Autos"))).isFile());
-    EXPECT_FALSE(QFileInfo::exists(store->GetCascadePath(QStringLiteral("Cars"))));
+    EXPECT_FALSE(QFileInfo::exists(store->cascadePath(QStringLiteral("Cars"))));
     EXPECT_EQ(store->currentCascadeName(), QStringLiteral("Autos"));
     EXPECT_EQ(fileLines(store->propertyFile(QStringLiteral("Autos")))[1].section(u'\t', 3, 3), QStringLiteral("Autos"));
     EXPECT_EQ(labels("a.bboxes.labels.tsv"), QByteArray("Autos\r\nTrucks\r\nAutos\r\n"));
@@ -276,7 +276,7 @@ TEST_F(RenameTest, OkRenamesTheFolderTheListAndTheLabels)
 
     // The saved list carries the new name into the next start.
     restart();
-    EXPECT_EQ(store->dxmdCascades.text(0, 0), QStringLiteral("Autos"));
+    EXPECT_EQ(store->cascadeList().text(0, 0), QStringLiteral("Autos"));
 }
 
 TEST_F(RenameTest, IgnoreRenamesButLeavesTheLabels)
@@ -293,7 +293,7 @@ TEST_F(RenameTest, CancelRevertsTheName)
     const auto before = snapshot(exe.path());
     view.answers.enqueue(MessageButton::Cancel);
     editProperty(1, QStringLiteral("Autos"));
-    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Cars"));
+    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Cars"));
     EXPECT_EQ(store->currentCascadeName(), QStringLiteral("Cars"));
     EXPECT_EQ(snapshot(exe.path()), before);
 }
@@ -301,14 +301,14 @@ TEST_F(RenameTest, CancelRevertsTheName)
 TEST_F(RenameTest, ANameInUseIsRefused)
 {
     create(QStringLiteral("Trucks"));
-    store->dxmdCascades.setCurrentRow(0);
+    store->cascadeList().setCurrentRow(0);
     store->selectCurrentCascade();
     const auto before = snapshot(exe.path());
     view.answers.enqueue(MessageButton::Ok);
     view.expectMessage = true;
     editProperty(1, QStringLiteral("Trucks"));
     EXPECT_EQ(view.shown.last(), QStringLiteral("Cascade already exists, please pick another name"));
-    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Cars"));
+    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Cars"));
     EXPECT_EQ(snapshot(exe.path()), before);
 }
 
@@ -318,7 +318,7 @@ TEST_F(RenameTest, AnUnusableNameIsRefusedWithoutAQuestion)
     view.expectMessage = true;
     editProperty(1, QStringLiteral("../elsewhere"));
     EXPECT_EQ(view.shown, QStringList{QStringLiteral("A cascade name cannot contain the path delimiter \"/\".")});
-    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Cars"));
+    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Cars"));
     EXPECT_EQ(snapshot(exe.path()), before);
 }
 
@@ -327,20 +327,20 @@ TEST_F(CascadeStoreTest, NamingWithoutAnyCascadeIsRefused)
     view.expectMessage = true;
     editProperty(1, QStringLiteral("Orphan"));
     EXPECT_EQ(view.shown, QStringList{QStringLiteral("There is no cascade to rename; create a cascade first.")});
-    EXPECT_TRUE(QFileInfo(store->GetCascadePath(QString())).isDir());
-    EXPECT_FALSE(QFileInfo::exists(store->GetCascadePath(QStringLiteral("Orphan"))));
+    EXPECT_TRUE(QFileInfo(store->cascadePath(QString())).isDir());
+    EXPECT_FALSE(QFileInfo::exists(store->cascadePath(QStringLiteral("Orphan"))));
 }
 
 TEST_F(CascadeStoreTest, CommittingAnotherPropertySavesTheFileAndTakesTheColour)
 {
     create(QStringLiteral("Cars"));
-    store->SetCascadeProp(205, QStringLiteral("7"));
-    EXPECT_FALSE(store->ApplyPropertyEdit());
+    store->setCascadeProperty(205, QStringLiteral("7"));
+    EXPECT_FALSE(store->applyPropertyEdit());
     EXPECT_TRUE(fileLines(store->propertyFile(QStringLiteral("Cars"))).contains(
         QStringLiteral("205\tTraining\tnumStages\t7\tNumber of cascade stages to be trained.\t<number_of_stages>\t")));
-    store->SetCascadeProp(6, QStringLiteral("clRed"));
-    EXPECT_TRUE(store->ApplyPropertyEdit());
-    EXPECT_EQ(store->GetCascadeColor(QString()), 0x0000FFu);
+    store->setCascadeProperty(6, QStringLiteral("clRed"));
+    EXPECT_TRUE(store->applyPropertyEdit());
+    EXPECT_EQ(store->colorOf(QString()), 0x0000FFu);
 }
 
 TEST_F(CascadeStoreTest, ColoursAndSelectionSurviveARestart)
@@ -351,20 +351,20 @@ TEST_F(CascadeStoreTest, ColoursAndSelectionSurviveARestart)
     editProperty(6, QStringLiteral("$FF0000"));
     create(QStringLiteral("Plain"));
     restart();
-    EXPECT_EQ(store->dxmdCascades.rowCount(), 3);
-    EXPECT_EQ(store->GetCascadeColor(QStringLiteral("red ONES")), 0x0000FFu);
-    EXPECT_EQ(store->GetCascadeColor(QStringLiteral("Blue ones")), 0xFF0000u);
-    EXPECT_EQ(store->GetCascadeColor(QStringLiteral("Plain")), 0x008000u);
+    EXPECT_EQ(store->cascadeList().rowCount(), 3);
+    EXPECT_EQ(store->colorOf(QStringLiteral("red ONES")), 0x0000FFu);
+    EXPECT_EQ(store->colorOf(QStringLiteral("Blue ones")), 0xFF0000u);
+    EXPECT_EQ(store->colorOf(QStringLiteral("Plain")), 0x008000u);
     // After the walk the list stands past its end: empty text gives yellow until a row is focused.
-    EXPECT_EQ(store->GetCascadeColor(QString()), 0x00FFFFu);
-    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Plain"));
+    EXPECT_EQ(store->colorOf(QString()), 0x00FFFFu);
+    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Plain"));
     EXPECT_EQ(view.label, QStringLiteral("Plain"));
     EXPECT_EQ(view.marker, QSize(400, 400));
 
-    store->dxmdCascades.setCurrentRow(0);
+    store->cascadeList().setCurrentRow(0);
     store->selectCurrentCascade();
     EXPECT_EQ(view.marker, QSize(300, 200));
-    EXPECT_EQ(store->GetCascadeColor(QString()), 0x0000FFu);
+    EXPECT_EQ(store->colorOf(QString()), 0x0000FFu);
     EXPECT_EQ(view.status, QStringLiteral("Loading cascade properties: ") + store->propertyFile(QStringLiteral("Red ones")));
 }
 
@@ -372,13 +372,13 @@ TEST_F(CascadeStoreTest, ACascadeWithoutItsFolderIsListedAndSelectable)
 {
     create(QStringLiteral("Gone"));
     create(QStringLiteral("Kept"));
-    ASSERT_TRUE(QDir(store->GetCascadePath(QStringLiteral("Gone"))).removeRecursively());
+    ASSERT_TRUE(QDir(store->cascadePath(QStringLiteral("Gone"))).removeRecursively());
     restart();
-    EXPECT_EQ(store->dxmdCascades.rowCount(), 2);
-    store->dxmdCascades.setCurrentRow(0);
+    EXPECT_EQ(store->cascadeList().rowCount(), 2);
+    store->cascadeList().setCurrentRow(0);
     store->selectCurrentCascade();
     EXPECT_EQ(view.label, QStringLiteral("Gone"));
-    EXPECT_EQ(store->GetCascadeProp(1), QStringLiteral("Kept")); // the previous cascade's table stays
+    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Kept")); // the previous cascade's table stays
 }
 
 TEST_F(CascadeStoreTest, ABrokenPropertyFileIsReportedAndChangesNothing)

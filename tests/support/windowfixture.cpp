@@ -1,6 +1,7 @@
 #include "support/windowfixture.h"
 
-#include <QLineEdit>
+#include "browse/ui/imagebrowser.h"
+
 #include <QTest>
 
 namespace rastrel {
@@ -10,12 +11,9 @@ WindowFixture::WindowFixture(const QString &exeFolder, const QStringList &startu
 {
     for (const QString &text : startupMessages)
         messages.expectMessage(text);
-    window = std::make_unique<TForm2>(folder, messages);
-    newCascade = std::make_unique<TfrmNewCascade>(messages, window.get());
+    window = std::make_unique<MainWindow>(folder, messages);
+    newCascade = std::make_unique<NewCascadeDialog>(messages, window.get());
     window->setNewCascadeDialog(newCascade.get());
-    window->FOnLoadImageEvent = [this](TForm2 &sender, const QString &fileName) {
-        internalObject.OnLoadImageEvent(sender, fileName);
-    };
 }
 
 WindowFixture::~WindowFixture()
@@ -29,8 +27,8 @@ WindowFixture::~WindowFixture()
 void WindowFixture::start(const QString &argument)
 {
     if (!argument.isEmpty())
-        window->Edit1->setText(argument);
-    window->guarded([this] { window->LoadDefaults(QString()); });
+        window->browser().setPathText(argument);
+    guarded(messages, [this] { window->browser().loadPathBoxTarget(); });
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }

@@ -1,8 +1,13 @@
 #pragma once
 
-#include "app/ui/form2.h"
-#include "app/ui/myinternalobject.h"
-#include "catalogue/ui/frmnewcascade.h"
+#include "app/ui/maintoolbar.h"
+#include "app/ui/mainwindow.h"
+#include "base/ui/statusline.h"
+#include "browse/ui/imagebrowser.h"
+#include "catalogue/ui/cataloguepanel.h"
+#include "detect/ui/picturelayers.h"
+#include "training/ui/logconsole.h"
+#include "catalogue/ui/newcascadedialog.h"
 #include "support/scriptedmessages.h"
 
 #include <QImage>
@@ -24,12 +29,21 @@ struct WindowFixture
     // Starts the window as the program does: the path box takes the argument, then it loads.
     void start(const QString &argument = QString());
 
+    // The window's widget with that designed name; fails the test when there is none.
+    template<typename Widget>
+    Widget *child(const char *name) const
+    {
+        auto *found = window->findChild<Widget *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no widget named %s", name);
+        return found;
+    }
+
     QTemporaryDir exe;
     QString folder;
     ScriptedMessages messages;
-    TMyInternalObject internalObject;
-    std::unique_ptr<TForm2> window;
-    std::unique_ptr<TfrmNewCascade> newCascade;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<NewCascadeDialog> newCascade;
 };
 
 // Writes a JPEG of the given size filled with the colour; returns its path.

@@ -1,6 +1,6 @@
 #include "training/ui/gauge.h"
 
-#include "app/error.h"
+#include "base/error.h"
 
 #include <algorithm>
 

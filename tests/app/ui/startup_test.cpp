@@ -1,5 +1,5 @@
 #include "support/windowfixture.h"
-#include "browse/ui/pictureview.h"
+#include "detect/ui/pictureview.h"
 #include "training/ui/gauge.h"
 
 #include <QAction>
@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -33,12 +34,12 @@ private slots:
             "GridPanel1", "gSample", "gPos", "gNeg", "gTotal", "StatusBar1", "OpenDialog1", "Timer1"};
         for (const char *name : names)
             QVERIFY2(f.window->findChild<QObject *>(QString::fromLatin1(name)), name);
-        QVERIFY(f.window->edtCurrentFilename->isHidden());
-        QVERIFY(f.window->Image2->isHidden());
-        QVERIFY(f.window->Image3->isHidden());
-        QVERIFY(f.window->Panel5->isHidden());
-        QCOMPARE(f.window->edtAnnotation->text(), QStringLiteral("AnnotationLabel"));
-        QCOMPARE(f.window->gTotal->toolTip(), QStringLiteral("Training stages progress..."));
+        QVERIFY(f.child<QLineEdit>("edtCurrentFilename")->isHidden());
+        QVERIFY(f.child<PictureView>("Image2")->isHidden());
+        QVERIFY(f.child<PictureView>("Image3")->isHidden());
+        QVERIFY(f.child<QWidget>("Panel5")->isHidden());
+        QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("AnnotationLabel"));
+        QCOMPARE(f.child<Gauge>("gTotal")->toolTip(), QStringLiteral("Training stages progress..."));
         QVERIFY(!f.window->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
         QVERIFY(f.window->windowTitle().endsWith(QStringLiteral(" - Rastrel v0.0.0.11b - Images Tagging Taglune : ")));
     }
@@ -62,14 +63,14 @@ private slots:
             {"tbSaveVirtualAnnotations", 9, true, false}, {"tbScanImagesForBBox", 8, true, false},
             {nullptr, 0, true, false}, {"tbRunTraining", 5, true, false}, {"tbShrinkToDimensions", 6, true, false},
             {nullptr, 0, true, false}, {"tbDesign", 11, true, true}, {"tbDetect", 12, true, false}};
-        const QList<QAction *> actions = f.window->ToolBar1->actions();
+        const QList<QAction *> actions = f.child<QToolBar>("ToolBar1")->actions();
         QCOMPARE(actions.size(), int(std::size(expected)));
         for (int i = 0; i < actions.size(); ++i) {
             if (!expected[i].name) {
                 QVERIFY2(actions[i]->isSeparator(), qPrintable(QString::number(i)));
                 continue;
             }
-            auto *button = qobject_cast<QToolButton *>(f.window->ToolBar1->widgetForAction(actions[i]));
+            auto *button = qobject_cast<QToolButton *>(f.child<QToolBar>("ToolBar1")->widgetForAction(actions[i]));
             QVERIFY(button);
             QCOMPARE(button->objectName(), QString::fromLatin1(expected[i].name));
             QCOMPARE(button->property("imageIndex").toInt(), expected[i].image);
@@ -77,8 +78,8 @@ private slots:
             QCOMPARE(button->isChecked(), expected[i].pressed);
             QVERIFY(!button->toolTip().isEmpty());
         }
-        QCOMPARE(f.window->cxImageList1.size(), 14);
-        for (const QIcon &image : f.window->cxImageList1)
+        QCOMPARE(f.window->toolBar().images().size(), 14);
+        for (const QIcon &image : f.window->toolBar().images())
             QVERIFY(!image.pixmap(16, 16).toImage().isNull());
     }
 
@@ -86,9 +87,9 @@ private slots:
     {
         WindowFixture f;
         f.start();
-        f.window->Edit1->setFocus();
-        QTest::keyClicks(f.window->Edit1, QStringLiteral("xyz"));
-        QVERIFY(f.window->Edit1->text().endsWith(QStringLiteral("xyz")));
+        f.child<QLineEdit>("Edit1")->setFocus();
+        QTest::keyClicks(f.child<QLineEdit>("Edit1"), QStringLiteral("xyz"));
+        QVERIFY(f.child<QLineEdit>("Edit1")->text().endsWith(QStringLiteral("xyz")));
         QVERIFY(f.window->isVisible());
     }
 
@@ -105,7 +106,7 @@ private slots:
         QFile written(exe.filePath(QStringLiteral("defaultcascade.dat")));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.readAll().startsWith("Ver"));
-        QCOMPARE(f.window->cxGrid2->model()->rowCount(), 3); // the three property groups
+        QCOMPARE(f.child<QTreeView>("cxGrid2")->model()->rowCount(), 3); // the three property groups
     }
 
     void aGarbledCascadeListIsReportedAndStartUpGoesOn()
@@ -120,17 +121,30 @@ private slots:
         writeJpeg(exe.filePath(QStringLiteral("shown.jpg")), 8, 8);
         f.start();
         QCOMPARE(f.messages.pending(), 0);
-        QCOMPARE(f.window->cxGrid1->model()->rowCount(), 0);
-        QCOMPARE(f.window->edtCurrentFilename->text(), exe.filePath(QStringLiteral("shown.jpg")));
+        QCOMPARE(f.child<QTableView>("cxGrid1")->model()->rowCount(), 0);
+        QCOMPARE(f.child<QLineEdit>("edtCurrentFilename")->text(), exe.filePath(QStringLiteral("shown.jpg")));
     }
 
-    void aCharacterKeyReachingTheWindowClosesIt()
+    void aCharacterKeyClosesTheWindowOnlyWhenTheWindowHoldsTheFocus()
     {
         WindowFixture f;
         f.start();
+        QApplication::setActiveWindow(f.window.get());
+        // A control with the focus ignores Esc and Ctrl+A: the window stays open.
+        QListView *list = f.child<QListView>("ListBox1");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(f.window->isVisible());
+        // Nothing holds the focus (as right after a dialog closed): a key arrives at the window.
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
-        QTest::keyClick(f.window.get(), Qt::Key_Shift); // no character: stays open
+        QVERIFY(!QApplication::focusWidget());
+        QTest::keyClick(f.window.get(), Qt::Key_Escape);
+        QVERIFY(f.window->isVisible());
+        // The window itself holds the focus: a key without a character keeps it open, a character closes it.
+        f.window->setFocus();
+        QTest::keyClick(f.window.get(), Qt::Key_Shift);
         QVERIFY(f.window->isVisible());
         QTest::keyClick(f.window.get(), Qt::Key_Q);
         QTRY_VERIFY(!f.window->isVisible());

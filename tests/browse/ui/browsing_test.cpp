@@ -1,4 +1,4 @@
-#include "browse/ui/pictureview.h"
+#include "detect/ui/pictureview.h"
 #include "support/windowfixture.h"
 
 #include <QFileDialog>
@@ -20,10 +20,10 @@ private:
     QTemporaryDir photos;
     QString photoPath(const QString &name) const { return photos.path() + u'/' + name; }
 
-    static QString shownFile(WindowFixture &f) { return f.window->edtCurrentFilename->text(); }
+    static QString shownFile(WindowFixture &f) { return f.child<QLineEdit>("edtCurrentFilename")->text(); }
     static bool anyEntrySelected(WindowFixture &f)
     {
-        return f.window->ListBox1->selectionModel()->hasSelection();
+        return f.child<QListView>("ListBox1")->selectionModel()->hasSelection();
     }
 
 private slots:
@@ -57,7 +57,7 @@ private slots:
         WindowFixture f;
         writeJpeg(f.exeFolder() + QStringLiteral("beside.jpg"), 8, 8);
         f.start();
-        QCOMPARE(f.window->Edit1->text(), f.exeFolder());
+        QCOMPARE(f.child<QLineEdit>("Edit1")->text(), f.exeFolder());
         QCOMPARE(f.window->imageListEntries(), QStringList{QStringLiteral("beside.jpg")});
         QCOMPARE(shownFile(f), f.exeFolder() + QStringLiteral("beside.jpg"));
     }
@@ -68,17 +68,17 @@ private slots:
         f.start(photos.path());
         const QStringList entries = f.window->imageListEntries();
         const int row = entries.indexOf(QStringLiteral("c.jpg"));
-        QListView *list = f.window->ListBox1;
+        QListView *list = f.child<QListView>("ListBox1");
         const QRect cell = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
-        QCOMPARE(f.window->Image1->picture().size(), QSize(64, 48));
-        QCOMPARE(f.window->Image3->picture().size(), QSize(64, 48));
-        QCOMPARE(f.window->Image2->picture().size(), QSize(64, 48));
-        QCOMPARE(f.window->defaultprefix, QStringLiteral("c-"));
+        QCOMPARE(f.child<PictureView>("Image1")->picture().size(), QSize(64, 48));
+        QCOMPARE(f.child<PictureView>("Image3")->picture().size(), QSize(64, 48));
+        QCOMPARE(f.child<PictureView>("Image2")->picture().size(), QSize(64, 48));
+        QCOMPARE(f.window->pictures().defaultPrefix(), QStringLiteral("c-"));
         // The picture sits at 3,3 in the image area, unscaled.
-        QCOMPARE(f.window->Image1->pos(), QPoint(3, 3));
-        const QColor centre = f.window->Image1->grab().toImage().pixelColor(32, 24);
+        QCOMPARE(f.child<PictureView>("Image1")->pos(), QPoint(3, 3));
+        const QColor centre = f.child<PictureView>("Image1")->grab().toImage().pixelColor(32, 24);
         QVERIFY2(centre.blue() > 200 && centre.red() < 60, qPrintable(centre.name()));
     }
 
@@ -87,10 +87,10 @@ private slots:
         WindowFixture f;
         f.start(photos.path());
         const QStringList entries = f.window->imageListEntries();
-        f.window->ListBox1->setFocus();
-        QTest::keyClick(f.window->ListBox1, Qt::Key_Down);
-        QTest::keyClick(f.window->ListBox1, Qt::Key_Down);
-        const int row = f.window->ListBox1->currentIndex().row();
+        f.child<QListView>("ListBox1")->setFocus();
+        QTest::keyClick(f.child<QListView>("ListBox1"), Qt::Key_Down);
+        QTest::keyClick(f.child<QListView>("ListBox1"), Qt::Key_Down);
+        const int row = f.child<QListView>("ListBox1")->currentIndex().row();
         QVERIFY(row >= 0);
         QCOMPARE(shownFile(f), photoPath(entries[row]));
     }
@@ -100,11 +100,11 @@ private slots:
         WindowFixture f;
         f.start(photos.path());
         const QStringList before = f.window->imageListEntries();
-        f.window->Edit1->clear();
-        f.window->Edit1->setFocus();
+        f.child<QLineEdit>("Edit1")->clear();
+        f.child<QLineEdit>("Edit1")->setFocus();
         // Any existing file is shown, whatever its extension.
-        QTest::keyClicks(f.window->Edit1, photoPath(QStringLiteral("photo.png")));
-        QTest::keyClick(f.window->Edit1, Qt::Key_Return);
+        QTest::keyClicks(f.child<QLineEdit>("Edit1"), photoPath(QStringLiteral("photo.png")));
+        QTest::keyClick(f.child<QLineEdit>("Edit1"), Qt::Key_Return);
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("photo.png")));
         QCOMPARE(f.window->imageListEntries(), before);
         QVERIFY(f.window->isVisible());
@@ -115,8 +115,8 @@ private slots:
         WindowFixture f;
         f.start(photos.path());
         const QString shown = shownFile(f);
-        f.window->Edit1->setText(photoPath(QStringLiteral("nothing-here")));
-        QTest::keyClick(f.window->Edit1, Qt::Key_Enter);
+        f.child<QLineEdit>("Edit1")->setText(photoPath(QStringLiteral("nothing-here")));
+        QTest::keyClick(f.child<QLineEdit>("Edit1"), Qt::Key_Enter);
         QCOMPARE(shownFile(f), shown);
         QCOMPARE(f.window->imageListEntries().size(), 5);
     }
@@ -125,18 +125,18 @@ private slots:
     {
         WindowFixture f;
         f.start(photos.path());
-        f.window->OpenImage(photoPath(QStringLiteral("broken.jpg")));
+        f.window->browser().openImage(photoPath(QStringLiteral("broken.jpg")));
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("broken.jpg")));
-        QVERIFY(f.window->Image1->picture().isNull());
-        QVERIFY(f.window->Image3->picture().isNull());
-        QCOMPARE(f.window->defaultprefix, QStringLiteral("broken-"));
+        QVERIFY(f.child<PictureView>("Image1")->picture().isNull());
+        QVERIFY(f.child<PictureView>("Image3")->picture().isNull());
+        QCOMPARE(f.window->pictures().defaultPrefix(), QStringLiteral("broken-"));
     }
 
     void aGreyJpegIsShownGrey()
     {
         WindowFixture f;
         f.start(photoPath(QStringLiteral("grey.jpg")));
-        const QColor pixel = f.window->Image1->picture().pixelColor(5, 5);
+        const QColor pixel = f.child<PictureView>("Image1")->picture().pixelColor(5, 5);
         QCOMPARE(pixel.red(), pixel.green());
         QCOMPARE(pixel.green(), pixel.blue());
     }
@@ -152,11 +152,11 @@ private slots:
             dialog->selectFile(photoPath(QStringLiteral("c.jpg")));
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
-        QCOMPARE(f.window->Edit1->text(), photos.path() + u'/');
+        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        QCOMPARE(f.child<QLineEdit>("Edit1")->text(), photos.path() + u'/');
         QCOMPARE(f.window->imageListEntries().size(), 5);
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
-        QCOMPARE(f.window->ListBox1->currentIndex().data().toString(), QStringLiteral("c.jpg"));
+        QCOMPARE(f.child<QListView>("ListBox1")->currentIndex().data().toString(), QStringLiteral("c.jpg"));
         QVERIFY(anyEntrySelected(f));
     }
 
@@ -168,8 +168,8 @@ private slots:
         QTimer::singleShot(0, f.window.get(), [&] {
             QMetaObject::invokeMethod(f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1")), "reject");
         });
-        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
-        QCOMPARE(f.window->Edit1->text(), photos.path());
+        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        QCOMPARE(f.child<QLineEdit>("Edit1")->text(), photos.path());
         QCOMPARE(shownFile(f), shown);
     }
 
@@ -177,15 +177,15 @@ private slots:
     {
         WindowFixture f;
         f.start(photos.path());
-        QToolButton *show = f.window->tbShow;
+        QToolButton *show = f.child<QToolButton>("tbShow");
         QCOMPARE(show->property("imageIndex").toInt(), 3);
         QTest::mouseClick(show, Qt::LeftButton);
-        QVERIFY(f.window->Image1->isHidden());
-        QVERIFY(!f.window->Image3->isHidden());
+        QVERIFY(f.child<PictureView>("Image1")->isHidden());
+        QVERIFY(!f.child<PictureView>("Image3")->isHidden());
         QCOMPARE(show->property("imageIndex").toInt(), 4);
         QTest::mouseClick(show, Qt::LeftButton);
-        QVERIFY(!f.window->Image1->isHidden());
-        QVERIFY(f.window->Image3->isHidden());
+        QVERIFY(!f.child<PictureView>("Image1")->isHidden());
+        QVERIFY(f.child<PictureView>("Image3")->isHidden());
         QCOMPARE(show->property("imageIndex").toInt(), 3);
     }
 };

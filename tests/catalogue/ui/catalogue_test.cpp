@@ -19,7 +19,7 @@
 
 namespace rastrel {
 
-using DialogStep = std::function<void(TfrmNewCascade &)>;
+using DialogStep = std::function<void(NewCascadeDialog &)>;
 
 // Acts on the new-cascade dialog each time it is shown, one step per showing.
 void answerNewCascadeDialogs(WindowFixture &f, QList<DialogStep> steps)
@@ -35,19 +35,19 @@ void answerNewCascadeDialogs(WindowFixture &f, QList<DialogStep> steps)
     poll->start(10);
 }
 
-void pressOk(TfrmNewCascade &dialog)
+void pressOk(NewCascadeDialog &dialog)
 {
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
 }
 
-void pressCancel(TfrmNewCascade &dialog)
+void pressCancel(NewCascadeDialog &dialog)
 {
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
 }
 
 DialogStep typeName(const QString &name)
 {
-    return [name](TfrmNewCascade &dialog) {
+    return [name](NewCascadeDialog &dialog) {
         auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("edtCascadeName"));
         box->selectAll();
         QTest::keyClicks(box, name);
@@ -69,23 +69,23 @@ private:
     static void createCascade(WindowFixture &f, QList<DialogStep> steps = {pressOk})
     {
         answerNewCascadeDialogs(f, steps);
-        QTest::mouseClick(f.window->ToolButton1, Qt::LeftButton);
+        QTest::mouseClick(f.child<QToolButton>("ToolButton1"), Qt::LeftButton);
     }
 
     static void clickCascade(WindowFixture &f, int row)
     {
-        QTableView *list = f.window->cxGrid1;
+        QTableView *list = f.child<QTableView>("cxGrid1");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     }
 
     // Edits a property value in the grid as a user does: double click, type, Enter.
     static void editProperty(WindowFixture &f, int fieldIndex, const QString &value)
     {
-        QTreeView *grid = f.window->cxGrid2;
-        CascadeStore &store = f.window->store();
+        QTreeView *grid = f.child<QTreeView>("cxGrid2");
+        CascadeStore &store = f.window->catalogue().store();
         int tableRow = -1;
-        for (int row = 0; row < store.dxmd.rowCount(); ++row)
-            if (store.dxmd.text(row, FieldIndex) == QString::number(fieldIndex))
+        for (int row = 0; row < store.propertyTable().rowCount(); ++row)
+            if (store.propertyTable().text(row, FieldIndex) == QString::number(fieldIndex))
                 tableRow = row;
         QVERIFY(tableRow >= 0);
         QModelIndex found;
@@ -93,8 +93,8 @@ private:
             const QModelIndex category = grid->model()->index(group, 0);
             for (int row = 0; row < grid->model()->rowCount(category); ++row) {
                 const QModelIndex name = grid->model()->index(row, 0, category);
-                if (name.data().toString() == store.dxmd.text(tableRow, FieldName)
-                    && category.data().toString() == store.dxmd.text(tableRow, FieldCategory))
+                if (name.data().toString() == store.propertyTable().text(tableRow, FieldName)
+                    && category.data().toString() == store.propertyTable().text(tableRow, FieldCategory))
                     found = grid->model()->index(row, 1, category);
             }
         }
@@ -123,16 +123,16 @@ private slots:
         WindowFixture f;
         f.start();
         QStringList offered;
-        auto remember = [&](TfrmNewCascade &dialog) {
+        auto remember = [&](NewCascadeDialog &dialog) {
             offered << dialog.findChild<QLineEdit *>(QStringLiteral("edtCascadeName"))->text();
             pressOk(dialog);
         };
         createCascade(f, {remember});
-        QCOMPARE(f.window->Shape1->size(), QSize(8, 8));
+        QCOMPARE(f.child<QWidget>("Shape1")->size(), QSize(8, 8));
         createCascade(f, {remember});
         QCOMPARE(offered, (QStringList{QStringLiteral("Cascade Number 0"), QStringLiteral("Cascade Number 1")}));
-        QCOMPARE(f.window->cxGrid1->model()->rowCount(), 2);
-        QCOMPARE(f.window->cxGrid1->currentIndex().row(), 1);
+        QCOMPARE(f.child<QTableView>("cxGrid1")->model()->rowCount(), 2);
+        QCOMPARE(f.child<QTableView>("cxGrid1")->currentIndex().row(), 1);
 
         const QByteArray header = QByteArray::fromHex("5665728FC2F5285C8FFE3F01000000" "64000000" "0100" "0C00")
             + "CascadeName" + QByteArray(1, 0);
@@ -152,24 +152,24 @@ private slots:
         WindowFixture f;
         f.start();
         createCascade(f);
-        createCascade(f, {[](TfrmNewCascade &dialog) {
+        createCascade(f, {[](NewCascadeDialog &dialog) {
             auto *height = dialog.findChild<QComboBox *>(QStringLiteral("edtHeight"));
             height->lineEdit()->selectAll();
             QTest::keyClicks(height->lineEdit(), QStringLiteral("120"));
             pressOk(dialog);
         }});
-        QCOMPARE(f.window->Shape1->size(), QSize(8, 8)); // 120 x 120 mirrored
+        QCOMPARE(f.child<QWidget>("Shape1")->size(), QSize(8, 8)); // 120 x 120 mirrored
         clickCascade(f, 0);
-        QCOMPARE(f.window->Shape1->size(), QSize(400, 400));
-        QCOMPARE(f.window->edtAnnotation->text(), QStringLiteral("Cascade Number 0"));
-        QVERIFY(f.window->statusPanelText(1).startsWith(QStringLiteral("Loading cascade properties: ")));
+        QCOMPARE(f.child<QWidget>("Shape1")->size(), QSize(400, 400));
+        QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("Cascade Number 0"));
+        QVERIFY(f.window->statusLine().panelText(1).startsWith(QStringLiteral("Loading cascade properties: ")));
         clickCascade(f, 1);
-        QCOMPARE(f.window->Shape1->size(), QSize(120, 120));
+        QCOMPARE(f.child<QWidget>("Shape1")->size(), QSize(120, 120));
         // The detail views show the focused property.
-        f.window->store().GetCascadeProp(205);
-        QCOMPARE(f.window->cxDBLabel2->text(), QStringLiteral("numStages"));
-        QCOMPARE(f.window->cxDBLabel3->text(), QStringLiteral("<number_of_stages>"));
-        QCOMPARE(f.window->DBMemo1->toPlainText(), QStringLiteral("Number of cascade stages to be trained."));
+        f.window->catalogue().store().cascadeProperty(205);
+        QCOMPARE(f.child<QLabel>("cxDBLabel2")->text(), QStringLiteral("numStages"));
+        QCOMPARE(f.child<QLabel>("cxDBLabel3")->text(), QStringLiteral("<number_of_stages>"));
+        QCOMPARE(f.child<QPlainTextEdit>("DBMemo1")->toPlainText(), QStringLiteral("Number of cascade stages to be trained."));
     }
 
     void aDuplicateNameIsRefusedAndTheDialogComesBack()
@@ -180,13 +180,13 @@ private slots:
         const QByteArray list = bytes(f.exeFolder() + QStringLiteral("cascades/cascadelist.dat"));
         f.messages.expectMessage(QStringLiteral("Cascade already exists, please pick another name"));
         QString kept;
-        createCascade(f, {typeName(QStringLiteral("Cascade Number 0")), [&](TfrmNewCascade &dialog) {
+        createCascade(f, {typeName(QStringLiteral("Cascade Number 0")), [&](NewCascadeDialog &dialog) {
                               kept = dialog.findChild<QLineEdit *>(QStringLiteral("edtCascadeName"))->text();
                               pressCancel(dialog);
                           }});
         QCOMPARE(f.messages.pending(), 0);
         QCOMPARE(kept, QStringLiteral("Cascade Number 0"));
-        QCOMPARE(f.window->cxGrid1->model()->rowCount(), 1);
+        QCOMPARE(f.child<QTableView>("cxGrid1")->model()->rowCount(), 1);
         QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/cascadelist.dat")), list);
     }
 
@@ -226,8 +226,8 @@ private slots:
         QCOMPARE(f.messages.pending(), 0);
 
         const QString expectedName = renamed ? QStringLiteral("Autos") : QStringLiteral("Cascade Number 0");
-        QCOMPARE(f.window->cxGrid1->model()->index(0, 0).data().toString(), expectedName);
-        QCOMPARE(f.window->store().GetCascadeProp(1), expectedName);
+        QCOMPARE(f.child<QTableView>("cxGrid1")->model()->index(0, 0).data().toString(), expectedName);
+        QCOMPARE(f.window->catalogue().store().cascadeProperty(1), expectedName);
         QCOMPARE(QFileInfo(f.exeFolder() + QStringLiteral("cascades/Autos/cascade.txt")).isFile(), renamed);
         QCOMPARE(QFileInfo::exists(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0")), !renamed);
         QCOMPARE(bytes(images.filePath(QStringLiteral("a.bboxes.labels.tsv"))),
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(bytes(images.filePath(QStringLiteral("b.bboxes.labels.tsv"))),
             labelsChanged ? QByteArray("\xEF\xBB\xBF" "Autos\r\nCaf\xC3\xA9\r\n") : utf8);
         if (labelsChanged)
-            QCOMPARE(f.window->statusPanelText(1), QStringLiteral("Total #2  *..bboxes.labels.tsv files were changed."));
+            QCOMPARE(f.window->statusLine().panelText(1), QStringLiteral("Total #2  *..bboxes.labels.tsv files were changed."));
     }
 
     void aValueWithATabIsRefusedAtEntry()
@@ -247,7 +247,7 @@ private slots:
         f.messages.expectMessage(QStringLiteral("A property value cannot contain a TAB or a line break."));
         editProperty(f, 205, QStringLiteral("3\t4"));
         QCOMPARE(f.messages.pending(), 0);
-        QCOMPARE(f.window->store().GetCascadeProp(205), QStringLiteral("20"));
+        QCOMPARE(f.window->catalogue().store().cascadeProperty(205), QStringLiteral("20"));
         QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0/cascade.txt")), before);
     }
 
@@ -261,15 +261,15 @@ private slots:
                 createCascade(f);
             clickCascade(f, 1);
             editProperty(f, 6, QStringLiteral("clRed"));
-            QCOMPARE(f.window->store().GetCascadeColor(QString()), 0x0000FFu);
+            QCOMPARE(f.window->catalogue().store().colorOf(QString()), 0x0000FFu);
         }
         WindowFixture again(exe.path());
         again.start();
-        QCOMPARE(again.window->cxGrid1->model()->rowCount(), 3);
-        QCOMPARE(again.window->cxGrid1->currentIndex().row(), 2);
-        QCOMPARE(again.window->store().GetCascadeColor(QStringLiteral("Cascade Number 1")), 0x0000FFu);
-        QCOMPARE(again.window->store().GetCascadeColor(QStringLiteral("Cascade Number 2")), 0x008000u);
-        QCOMPARE(again.window->edtAnnotation->text(), QStringLiteral("Cascade Number 2"));
+        QCOMPARE(again.child<QTableView>("cxGrid1")->model()->rowCount(), 3);
+        QCOMPARE(again.child<QTableView>("cxGrid1")->currentIndex().row(), 2);
+        QCOMPARE(again.window->catalogue().store().colorOf(QStringLiteral("Cascade Number 1")), 0x0000FFu);
+        QCOMPARE(again.window->catalogue().store().colorOf(QStringLiteral("Cascade Number 2")), 0x008000u);
+        QCOMPARE(again.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("Cascade Number 2"));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "catalogue/ui/frmnewcascade.h"
+#include "catalogue/ui/newcascadedialog.h"
 #include "support/scriptedmessages.h"
 
 #include <QAbstractItemView>
@@ -15,7 +15,7 @@
 
 #include <memory>
 
-using rastrel::TfrmNewCascade;
+using rastrel::NewCascadeDialog;
 
 class NewCascadeDialogTest : public QObject
 {
@@ -54,14 +54,14 @@ private:
     static QStringList entries(const QComboBox *box);
 
     std::unique_ptr<ScriptedMessages> m_messages;
-    std::unique_ptr<TfrmNewCascade> m_dialog;
+    std::unique_ptr<NewCascadeDialog> m_dialog;
 };
 
 void NewCascadeDialogTest::init()
 {
     m_messages = std::make_unique<ScriptedMessages>();
-    m_dialog = std::make_unique<TfrmNewCascade>(*m_messages);
-    m_dialog->Reset(QStringLiteral("Cascade Number 0"));
+    m_dialog = std::make_unique<NewCascadeDialog>(*m_messages);
+    m_dialog->reset(QStringLiteral("Cascade Number 0"));
     m_dialog->open();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     QVERIFY(combo("edtWidth"));
@@ -159,7 +159,7 @@ void NewCascadeDialogTest::resetFillsTheThreeBoxes()
     replaceByTyping(combo("edtWidth"), QStringLiteral("123"));
     QTest::keyClicks(nameBox(), QStringLiteral("x"));
 
-    m_dialog->Reset(QStringLiteral("Cascade Number 7"));
+    m_dialog->reset(QStringLiteral("Cascade Number 7"));
     QCOMPARE(m_dialog->cascadeName(), QStringLiteral("Cascade Number 7"));
     QCOMPARE(m_dialog->widthText(), QStringLiteral("400"));
     QCOMPARE(m_dialog->heightText(), QStringLiteral("400"));
@@ -280,7 +280,7 @@ void NewCascadeDialogTest::heightListFlagSurvivesResetUntilAKeyIsTyped()
     QComboBox *height = combo("edtHeight");
     openList(height);
     pick(height, QStringLiteral("16"));
-    m_dialog->Reset(QStringLiteral("Cascade Number 1"));
+    m_dialog->reset(QStringLiteral("Cascade Number 1"));
     QCOMPARE(m_dialog->widthText(), QStringLiteral("400"));
 
     // Down picks the next entry without typing a character.

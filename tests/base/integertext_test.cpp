@@ -1,5 +1,5 @@
-#include "app/error.h"
-#include "app/integertext.h"
+#include "base/error.h"
+#include "base/integertext.h"
 
 #include <gtest/gtest.h>
 

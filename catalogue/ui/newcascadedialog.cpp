@@ -1,8 +1,8 @@
-#include "catalogue/ui/frmnewcascade.h"
+#include "catalogue/ui/newcascadedialog.h"
 
-#include "app/error.h"
-#include "app/integertext.h"
-#include "app/messages.h"
+#include "base/error.h"
+#include "base/integertext.h"
+#include "base/messages.h"
 #include "catalogue/sizelist.h"
 #include "catalogue/ui/sizecombobox.h"
 
@@ -54,7 +54,7 @@ bool isAsciiDigit(QChar c)
 
 } // namespace
 
-TfrmNewCascade::TfrmNewCascade(Messages &messages, QWidget *parent)
+NewCascadeDialog::NewCascadeDialog(Messages &messages, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_messages(messages)
 {
@@ -70,64 +70,64 @@ TfrmNewCascade::TfrmNewCascade(Messages &messages, QWidget *parent)
     addLabel(this, "Label1", tr("Cascade Name:"), {16, 27});
     addLabel(this, "Label2", tr("Width:"), {16, 54});
     addLabel(this, "Label3", tr("Height:"), {16, 81});
-    edtCascadeName = addControl<QLineEdit>(this, "edtCascadeName", {104, 24, 201, 21});
-    edtWidth = addControl<SizeComboBox>(this, "edtWidth", {104, 51, 201, 21});
-    edtHeight = addControl<SizeComboBox>(this, "edtHeight", {104, 78, 201, 21});
-    Button1 = addButton(this, "Button1", tr("&Cancel"), {144, 124, 75, 25});
-    Button2 = addButton(this, "Button2", tr("&OK"), {230, 124, 75, 25});
-    edtWidth->setEditText(initialSize);
-    edtHeight->setEditText(initialSize);
+    m_nameBox = addControl<QLineEdit>(this, "edtCascadeName", {104, 24, 201, 21});
+    m_widthBox = addControl<SizeComboBox>(this, "edtWidth", {104, 51, 201, 21});
+    m_heightBox = addControl<SizeComboBox>(this, "edtHeight", {104, 78, 201, 21});
+    m_cancelButton = addButton(this, "Button1", tr("&Cancel"), {144, 124, 75, 25});
+    m_okButton = addButton(this, "Button2", tr("&OK"), {230, 124, 75, 25});
+    m_widthBox->setEditText(initialSize);
+    m_heightBox->setEditText(initialSize);
 
-    setTabOrder(edtCascadeName, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, edtWidth);
-    setTabOrder(edtWidth, edtHeight);
-    edtCascadeName->setFocus();
+    setTabOrder(m_nameBox, m_cancelButton);
+    setTabOrder(m_cancelButton, m_okButton);
+    setTabOrder(m_okButton, m_widthBox);
+    setTabOrder(m_widthBox, m_heightBox);
+    m_nameBox->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
-    connect(edtWidth, &SizeComboBox::dropDown, this, &TfrmNewCascade::edtWidthDropDown);
-    connect(edtHeight, &SizeComboBox::dropDown, this, &TfrmNewCascade::edtHeightDropDown);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_widthBox, &SizeComboBox::dropDown, this, &NewCascadeDialog::widthListOpening);
+    connect(m_heightBox, &SizeComboBox::dropDown, this, &NewCascadeDialog::heightListOpening);
     // Only the user's edits and picks count as changes; text set by the program does not.
-    connect(edtWidth->lineEdit(), &QLineEdit::textEdited, this, &TfrmNewCascade::edtWidthChange);
-    connect(edtWidth, &QComboBox::textActivated, this, &TfrmNewCascade::edtWidthChange);
-    connect(edtHeight->lineEdit(), &QLineEdit::textEdited, this, &TfrmNewCascade::edtHeightChange);
-    connect(edtHeight, &QComboBox::textActivated, this, &TfrmNewCascade::edtHeightChange);
+    connect(m_widthBox->lineEdit(), &QLineEdit::textEdited, this, &NewCascadeDialog::widthEdited);
+    connect(m_widthBox, &QComboBox::textActivated, this, &NewCascadeDialog::widthEdited);
+    connect(m_heightBox->lineEdit(), &QLineEdit::textEdited, this, &NewCascadeDialog::heightEdited);
+    connect(m_heightBox, &QComboBox::textActivated, this, &NewCascadeDialog::heightEdited);
 
     // A combo box receives the keys and hands them to its edit part directly, so its keys are
     // watched on the box; menus, mouse and drops reach the edit part itself.
-    edtWidth->installEventFilter(this);
-    edtHeight->installEventFilter(this);
-    edtWidth->lineEdit()->installEventFilter(this);
-    edtWidth->lineEdit()->setAcceptDrops(false);
+    m_widthBox->installEventFilter(this);
+    m_heightBox->installEventFilter(this);
+    m_widthBox->lineEdit()->installEventFilter(this);
+    m_widthBox->lineEdit()->setAcceptDrops(false);
     // An input method would commit its text past the key filter.
-    edtWidth->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edtWidth->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_widthBox->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_widthBox->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-void TfrmNewCascade::Reset(const QString &name)
+void NewCascadeDialog::reset(const QString &name)
 {
-    edtCascadeName->setText(name);
-    edtHeight->setEditText(initialSize);
-    edtWidth->setEditText(initialSize);
+    m_nameBox->setText(name);
+    m_heightBox->setEditText(initialSize);
+    m_widthBox->setEditText(initialSize);
 }
 
-QString TfrmNewCascade::cascadeName() const
+QString NewCascadeDialog::cascadeName() const
 {
-    return edtCascadeName->text();
+    return m_nameBox->text();
 }
 
-QString TfrmNewCascade::widthText() const
+QString NewCascadeDialog::widthText() const
 {
-    return edtWidth->currentText();
+    return m_widthBox->currentText();
 }
 
-QString TfrmNewCascade::heightText() const
+QString NewCascadeDialog::heightText() const
 {
-    return edtHeight->currentText();
+    return m_heightBox->currentText();
 }
 
-bool TfrmNewCascade::FillSizeList(SizeComboBox *box, const QString &otherSizeText)
+bool NewCascadeDialog::fillSizeList(SizeComboBox *box, const QString &otherSizeText)
 {
     try {
         box->replaceEntries(sizeListEntries(toInteger(otherSizeText)));
@@ -138,29 +138,29 @@ bool TfrmNewCascade::FillSizeList(SizeComboBox *box, const QString &otherSizeTex
     }
 }
 
-void TfrmNewCascade::edtWidthDropDown()
+void NewCascadeDialog::widthListOpening()
 {
-    FillSizeList(edtWidth, edtHeight->currentText());
+    fillSizeList(m_widthBox, m_heightBox->currentText());
 }
 
-void TfrmNewCascade::edtHeightDropDown()
+void NewCascadeDialog::heightListOpening()
 {
-    if (FillSizeList(edtHeight, edtWidth->currentText()))
+    if (fillSizeList(m_heightBox, m_widthBox->currentText()))
         m_heightListOpened = true;
 }
 
-void TfrmNewCascade::edtWidthChange()
+void NewCascadeDialog::widthEdited()
 {
-    edtHeight->setEditText(edtWidth->currentText());
+    m_heightBox->setEditText(m_widthBox->currentText());
 }
 
-void TfrmNewCascade::edtHeightChange()
+void NewCascadeDialog::heightEdited()
 {
     if (!m_heightListOpened)
-        edtWidth->setEditText(edtHeight->currentText());
+        m_widthBox->setEditText(m_heightBox->currentText());
 }
 
-bool TfrmNewCascade::edtWidthRefusesKey(const QKeyEvent *event) const
+bool NewCascadeDialog::widthBoxRefusesKey(const QKeyEvent *event) const
 {
     if (event->matches(QKeySequence::Paste))
         return true;
@@ -172,9 +172,9 @@ bool TfrmNewCascade::edtWidthRefusesKey(const QKeyEvent *event) const
     return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint() && !isAsciiDigit(c); });
 }
 
-void TfrmNewCascade::showWidthContextMenu(const QContextMenuEvent *event)
+void NewCascadeDialog::showWidthContextMenu(const QContextMenuEvent *event)
 {
-    QMenu *menu = edtWidth->lineEdit()->createStandardContextMenu();
+    QMenu *menu = m_widthBox->lineEdit()->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The standard menu's actions carry no names; its Paste entry is known by its own text.
     const QString pasteText = QLineEdit::tr("&Paste");
@@ -185,15 +185,15 @@ void TfrmNewCascade::showWidthContextMenu(const QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-bool TfrmNewCascade::eventFilter(QObject *watched, QEvent *event)
+bool NewCascadeDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<const QKeyEvent *>(event);
-        if (watched == edtWidth)
-            return edtWidthRefusesKey(key);
-        if (watched == edtHeight && !key->text().isEmpty())
+        if (watched == m_widthBox)
+            return widthBoxRefusesKey(key);
+        if (watched == m_heightBox && !key->text().isEmpty())
             m_heightListOpened = false;
-    } else if (watched == edtWidth->lineEdit()) {
+    } else if (watched == m_widthBox->lineEdit()) {
         if (event->type() == QEvent::ContextMenu) {
             showWidthContextMenu(static_cast<const QContextMenuEvent *>(event));
             return true;
@@ -206,7 +206,7 @@ bool TfrmNewCascade::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmNewCascade::keyPressEvent(QKeyEvent *event)
+void NewCascadeDialog::keyPressEvent(QKeyEvent *event)
 {
     // Enter and Esc leave the dialog open.
     switch (event->key()) {

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace rastrel {
 
 enum class MessageButton { Ok, Cancel, Ignore, Yes, No };
@@ -20,5 +22,9 @@ public:
     // A confirmation with the given buttons, in that order; closing the box answers Cancel.
     virtual MessageButton ask(const QString &text, const QList<MessageButton> &buttons) = 0;
 };
+
+// Runs an event handler; an error that escapes it is shown in a message box. Every handler of the
+// window runs through here, so no error reaches the event loop.
+void guarded(Messages &messages, const std::function<void()> &handler);
 
 } // namespace rastrel

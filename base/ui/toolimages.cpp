@@ -1,4 +1,4 @@
-#include "app/ui/toolimages.h"
+#include "base/ui/toolimages.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "app/error.h"
-#include "app/textfile.h"
+#include "base/error.h"
+#include "base/textfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "browse/ui/pictureview.h"
+#include "detect/ui/pictureview.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "app/textfile.h"
+#include "base/textfile.h"
 
-#include "app/ansi.h"
-#include "app/error.h"
+#include "base/ansi.h"
+#include "base/error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/integertext.h"
+#include "base/integertext.h"
 
-#include "app/error.h"
+#include "base/error.h"
 
 namespace rastrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ui/messageboxes.h"
+#include "base/ui/messageboxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,7 +33,7 @@ MessageBoxes::MessageBoxes(QWidget *parent)
 
 void MessageBoxes::showMessage(const QString &text)
 {
-    QMessageBox::information(m_parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::warning(m_parent, QApplication::applicationDisplayName(), text);
 }
 
 MessageButton MessageBoxes::ask(const QString &text, const QList<MessageButton> &buttons)

@@ -13,18 +13,18 @@ class Messages;
 class SizeComboBox;
 
 // Asks for the name, width and height of a new cascade. Created once and reused: the caller
-// calls Reset, shows it modally and reads the three texts back. It checks nothing itself; the
+// calls reset, shows it modally and reads the three texts back. It checks nothing itself; the
 // two sizes mirror each other while typed, and each size box lists the divisors and multiples
 // of the other size.
-class TfrmNewCascade : public QDialog
+class NewCascadeDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     // messages shows the conversion error when a list opens while the other size is no number.
-    explicit TfrmNewCascade(Messages &messages, QWidget *parent = nullptr);
+    explicit NewCascadeDialog(Messages &messages, QWidget *parent = nullptr);
 
-    void Reset(const QString &name);
+    void reset(const QString &name);
 
     QString cascadeName() const;
     QString widthText() const;
@@ -37,20 +37,20 @@ protected:
 private:
     // Fills box's list from the other size's text; when that is no number, shows the
     // conversion error, keeps the list and returns false.
-    bool FillSizeList(SizeComboBox *box, const QString &otherSizeText);
-    void edtWidthDropDown();
-    void edtHeightDropDown();
-    void edtWidthChange();
-    void edtHeightChange();
-    bool edtWidthRefusesKey(const QKeyEvent *event) const;
+    bool fillSizeList(SizeComboBox *box, const QString &otherSizeText);
+    void widthListOpening();
+    void heightListOpening();
+    void widthEdited();
+    void heightEdited();
+    bool widthBoxRefusesKey(const QKeyEvent *event) const;
     void showWidthContextMenu(const QContextMenuEvent *event);
 
     Messages &m_messages;
-    QLineEdit *edtCascadeName = nullptr;
-    SizeComboBox *edtWidth = nullptr;
-    SizeComboBox *edtHeight = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
+    QLineEdit *m_nameBox = nullptr;
+    SizeComboBox *m_widthBox = nullptr;
+    SizeComboBox *m_heightBox = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_okButton = nullptr;
     // Set when the height list opens, cleared by a key typed into the height box; while set, a
     // height picked or edited is not copied to the width.
     bool m_heightListOpened = false;

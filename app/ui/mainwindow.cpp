@@ -1,0 +1,225 @@
+#include "app/ui/mainwindow.h"
+
+#include "annotate/ui/annotationpanel.h"
+#include "app/ui/maintoolbar.h"
+#include "base/messages.h"
+#include "base/ui/statusline.h"
+#include "base/ui/titlelabel.h"
+#include "browse/ui/imagebrowser.h"
+#include "catalogue/ui/cataloguepanel.h"
+#include "detect/ui/picturelayers.h"
+#include "detect/ui/scorefilterbar.h"
+#include "training/ui/logconsole.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace rastrel {
+
+namespace {
+
+const QString kDesignedCaption = QStringLiteral("rastrel@example.org - Rastrel v0.0.0.11b - Images Tagging Taglune : ");
+
+QSplitter *makeSplitter(const QString &name, Qt::Orientation orientation, int handleWidth, QWidget *parent)
+{
+    auto *result = new QSplitter(orientation, parent);
+    result->setObjectName(name);
+    result->setHandleWidth(handleWidth);
+    result->setChildrenCollapsible(false);
+    return result;
+}
+
+QVBoxLayout *stackLayout(QWidget *owner, int margin = 0, int spacing = 0)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *parent)
+    : QMainWindow(parent)
+    , m_exeFolder(exeFolder.endsWith(u'/') ? exeFolder : exeFolder + u'/')
+    , m_messages(messages)
+    , m_caption(kDesignedCaption)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(m_caption);
+    QFont designed(QStringLiteral("Tahoma"));
+    designed.setPointSize(8);
+    setFont(designed);
+    m_statusLine = new StatusLine(this);
+    m_browser = new ImageBrowser(m_exeFolder, m_messages, this);
+    m_catalogue = new CataloguePanel(m_exeFolder, *this, this);
+    m_logConsole = new LogConsole(*m_statusLine, this);
+    m_toolBar = new MainToolBar(this);
+    m_pictures = new PictureLayers(this);
+    m_scoreFilter = new ScoreFilterBar(m_toolBar->images().value(13), this);
+    m_annotationPanel = new AnnotationPanel(this);
+    buildLayout();
+    wireFeatures();
+    resize(729, 637);
+    setMinimumSize(520, 420);
+    // The window itself takes the focus when a click lands on no control; then a key closes it.
+    setFocusPolicy(Qt::ClickFocus);
+    guarded(m_messages, [this] { startUp(); });
+}
+
+MainWindow::~MainWindow()
+{
+    // The catalogue's models follow its tables; the panel goes before the widgets it feeds.
+    delete m_catalogue;
+}
+
+void MainWindow::buildLayout()
+{
+    auto *client = new QWidget(this);
+    QVBoxLayout *clientLayout = stackLayout(client);
+    setCentralWidget(client);
+    clientLayout->addWidget(m_browser->pathStrip());
+
+    QSplitter *logSplitter = makeSplitter(QStringLiteral("Splitter3"), Qt::Vertical, 8, client);
+    QSplitter *listSplitter = makeSplitter(QStringLiteral("Splitter1"), Qt::Horizontal, 7, logSplitter);
+    QSplitter *columnSplitter = makeSplitter(QStringLiteral("Splitter2"), Qt::Horizontal, 7, listSplitter);
+    columnSplitter->addWidget(buildCentre());
+    columnSplitter->addWidget(buildRightColumn());
+    columnSplitter->setStretchFactor(0, 1);
+    columnSplitter->setStretchFactor(1, 0);
+    listSplitter->addWidget(m_browser->imageList());
+    listSplitter->addWidget(columnSplitter);
+    listSplitter->setStretchFactor(0, 0);
+    listSplitter->setStretchFactor(1, 1);
+    listSplitter->setSizes({121, 600});
+    columnSplitter->setSizes({372, 222});
+
+    logSplitter->addWidget(listSplitter);
+    logSplitter->addWidget(m_logConsole->console());
+    logSplitter->setStretchFactor(0, 1);
+    logSplitter->setStretchFactor(1, 0);
+    logSplitter->setSizes({440, 103});
+    clientLayout->addWidget(logSplitter, 1);
+    clientLayout->addWidget(m_logConsole->gaugeStrip());
+    setStatusBar(m_statusLine);
+}
+
+QWidget *MainWindow::buildCentre()
+{
+    auto *centre = new QWidget(this);
+    centre->setObjectName(QStringLiteral("Panel2"));
+    QVBoxLayout *layout = stackLayout(centre);
+    layout->addWidget(m_toolBar);
+
+    QSplitter *detailSplitter = makeSplitter(QStringLiteral("Splitter4"), Qt::Vertical, 10, centre);
+    auto *details = new QWidget(detailSplitter);
+    details->setObjectName(QStringLiteral("Panel3"));
+    QVBoxLayout *detailLayout = stackLayout(details, 2, 2);
+    detailLayout->addWidget(m_scoreFilter);
+    detailLayout->addWidget(m_catalogue->propertyNameLabel());
+    detailLayout->addWidget(m_catalogue->defaultValueLabel());
+    detailLayout->addWidget(m_catalogue->hintView(), 1);
+
+    detailSplitter->addWidget(m_pictures);
+    detailSplitter->addWidget(details);
+    detailSplitter->setStretchFactor(0, 1);
+    detailSplitter->setStretchFactor(1, 0);
+    detailSplitter->setSizes({300, 136});
+    layout->addWidget(detailSplitter, 1);
+    return centre;
+}
+
+QWidget *MainWindow::buildRightColumn()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("Panel1"));
+    QVBoxLayout *layout = stackLayout(column);
+    layout->addWidget(m_annotationPanel);
+    layout->addWidget(makeTitleLabel(QStringLiteral("Label1"), QStringLiteral("Cascade List"), column));
+    layout->addWidget(m_catalogue->cascadeListView());
+    layout->addWidget(makeTitleLabel(QStringLiteral("Label3"), QStringLiteral("Cascade properties"), column));
+    layout->addWidget(m_catalogue->propertyView(), 1);
+    scroll->setWidget(column);
+    return scroll;
+}
+
+void MainWindow::wireFeatures()
+{
+    connect(m_browser, &ImageBrowser::imageLoading, this, [this](const QString &fileName) {
+        m_pictures->showImage(fileName);
+    });
+    connect(m_browser, &ImageBrowser::imageOpened, this, [this](const QString &fileName) {
+        setWindowTitle(m_caption + u' ' + QFileInfo(fileName).fileName());
+    });
+    connect(m_browser, &ImageBrowser::logLine, this, [this](const QString &line) {
+        guarded(m_messages, [&] { m_logConsole->appendLine(line); });
+    });
+    connect(m_toolBar->newCascadeButton, &QToolButton::clicked, this, [this] {
+        guarded(m_messages, [this] {
+            if (m_newCascadeDialog)
+                m_catalogue->createCascadeInteractively(*m_newCascadeDialog);
+        });
+    });
+    connect(m_toolBar->showDetectionsButton, &QToolButton::clicked, this, [this] {
+        const bool shown = m_pictures->toggleDetections();
+        m_toolBar->setToolImage(m_toolBar->showDetectionsButton, shown ? 3 : 4);
+    });
+}
+
+void MainWindow::startUp()
+{
+    m_browser->setPathText(m_exeFolder);
+    m_catalogue->startUp();
+}
+
+void MainWindow::setStatus(const QString &text)
+{
+    m_statusLine->setStatus(text);
+}
+
+void MainWindow::setMarkerSize(int width, int height)
+{
+    m_pictures->setMarkerSize(width, height, m_toolBar->height());
+}
+
+void MainWindow::showCascadeLabel(const QString &name)
+{
+    m_annotationPanel->setLabelText(name);
+}
+
+QString MainWindow::imageFolderText() const
+{
+    return m_browser->pathText();
+}
+
+QStringList MainWindow::imageListEntries() const
+{
+    return m_browser->imageListEntries();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A character key closes the window only while the window itself holds the keyboard focus;
+    // keys a control ignores, or keys arriving while nothing has the focus, leave it open.
+    if (QApplication::focusWidget() == this && !event->text().isEmpty())
+        close(); // the last window closing ends the program
+    else
+        QMainWindow::keyPressEvent(event);
+}
+
+} // namespace rastrel

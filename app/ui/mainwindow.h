@@ -1,0 +1,75 @@
+#pragma once
+
+#include "catalogue/catalogueview.h"
+
+#include <QMainWindow>
+
+class QSplitter;
+
+namespace rastrel {
+
+class AnnotationPanel;
+class CataloguePanel;
+class ImageBrowser;
+class LogConsole;
+class MainToolBar;
+class NewCascadeDialog;
+class PictureLayers;
+class ScoreFilterBar;
+class StatusLine;
+
+// The main window: lays out the features' widgets and wires them to each other. The features
+// hold the behaviour.
+class MainWindow : public QMainWindow, public CatalogueView
+{
+    Q_OBJECT
+
+public:
+    // exeFolder is the program's own folder: settings, tables and cascades live there.
+    MainWindow(const QString &exeFolder, Messages &messages, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    QString exeFolder() const { return m_exeFolder; }
+    // The new-cascade dialog, created once after the window and reused.
+    void setNewCascadeDialog(NewCascadeDialog *dialog) { m_newCascadeDialog = dialog; }
+
+    ImageBrowser &browser() { return *m_browser; }
+    CataloguePanel &catalogue() { return *m_catalogue; }
+    PictureLayers &pictures() { return *m_pictures; }
+    LogConsole &logConsole() { return *m_logConsole; }
+    StatusLine &statusLine() { return *m_statusLine; }
+    MainToolBar &toolBar() { return *m_toolBar; }
+
+    // What the catalogue needs from the window.
+    Messages &messages() override { return m_messages; }
+    void setStatus(const QString &text) override;
+    void setMarkerSize(int width, int height) override;
+    void showCascadeLabel(const QString &name) override;
+    QString imageFolderText() const override;
+    QStringList imageListEntries() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildLayout();
+    QWidget *buildCentre();
+    QWidget *buildRightColumn();
+    void wireFeatures();
+    void startUp();
+
+    const QString m_exeFolder;
+    Messages &m_messages;
+    const QString m_caption;
+    StatusLine *m_statusLine;
+    ImageBrowser *m_browser;
+    CataloguePanel *m_catalogue;
+    LogConsole *m_logConsole;
+    MainToolBar *m_toolBar;
+    PictureLayers *m_pictures;
+    ScoreFilterBar *m_scoreFilter;
+    AnnotationPanel *m_annotationPanel;
+    NewCascadeDialog *m_newCascadeDialog = nullptr;
+};
+
+} // namespace rastrel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QFileDialog;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStringListModel;
+class QWidget;
+
+namespace rastrel {
+
+class Messages;
+
+// The path box with its load button and dialog, the image list and the current image. Showing an
+// image announces it first (imageLoading: the picture is decoded and detected on), then tells
+// that it is the current one (imageOpened).
+class ImageBrowser : public QObject
+{
+    Q_OBJECT
+
+public:
+    // exeFolder is where the load dialog starts when the path box names no folder.
+    ImageBrowser(const QString &exeFolder, Messages &messages, QWidget *parent);
+
+    // The strip with the path box and the load button.
+    QWidget *pathStrip() const { return m_pathStrip; }
+    QLineEdit *pathBox() const { return m_pathBox; }
+    QListView *imageList() const { return m_imageList; }
+    QFileDialog *loadDialog() const { return m_loadDialog; }
+
+    QString pathText() const;
+    void setPathText(const QString &text);
+    // The full path of the image shown last; empty before the first one.
+    QString currentFile() const;
+    QStringList imageListEntries() const;
+
+    // Loads what the path box names: a file is shown, a folder is listed (and fileName, when it is
+    // one of the folder's images, selected and shown; otherwise the first image).
+    void loadPathBoxTarget(const QString &fileName = QString());
+    void fillFileList(const QString &fileName);
+    void openImage(const QString &fileName);
+    // The load button: asks for a file and loads its folder with it selected.
+    void chooseAndLoad();
+
+signals:
+    void imageLoading(const QString &fileName);
+    void imageOpened(const QString &fileName);
+    // A line for the log console.
+    void logLine(const QString &line);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void openSelectedEntry();
+    void selectEntry(int index);
+
+    const QString m_exeFolder;
+    Messages &m_messages;
+    QWidget *m_pathStrip;
+    QLineEdit *m_pathBox;
+    QPushButton *m_loadButton;
+    // Hidden; holds the full path of the current image.
+    QLineEdit *m_currentFileBox;
+    QListView *m_imageList;
+    QStringListModel *m_entries;
+    QFileDialog *m_loadDialog;
+    // Set while the program itself selects a list entry, which is not a click.
+    bool m_selectingEntry = false;
+};
+
+} // namespace rastrel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+
+class QPlainTextEdit;
+class QTimer;
+class QWidget;
+
+namespace rastrel {
+
+class Gauge;
+class StatusLine;
+
+// The log console and the four progress gauges: every line a tool prints is appended and moves
+// the gauges it names; during a training run the status line shows the elapsed time.
+class LogConsole : public QObject
+{
+    Q_OBJECT
+
+public:
+    LogConsole(StatusLine &status, QWidget *parent);
+
+    QPlainTextEdit *console() const { return m_console; }
+    // The strip of the four gauges, side by side.
+    QWidget *gaugeStrip() const { return m_gaugeStrip; }
+    Gauge *sampleGauge() const { return m_sampleGauge; }
+    Gauge *positiveGauge() const { return m_positiveGauge; }
+    Gauge *negativeGauge() const { return m_negativeGauge; }
+    Gauge *stageGauge() const { return m_stageGauge; }
+    QTimer *elapsedTimer() const { return m_elapsedTimer; }
+
+    // Appends the line and moves the gauges it names; a tool's error line raises its text.
+    void appendLine(const QString &line);
+    void log(const QString &text);
+    void logValue(const QString &text, qint64 value);
+    // A maximum of -1 keeps the gauge's maximum.
+    void resetGauge(Gauge *gauge, const QColor &colour, int maximum);
+
+    void setProcessStarted(const QDateTime &started) { m_processStarted = started; }
+    // Shows the time since the process started in the status line's first panel.
+    void showElapsed();
+
+private:
+    StatusLine &m_status;
+    QPlainTextEdit *m_console;
+    QWidget *m_gaugeStrip;
+    Gauge *m_sampleGauge;
+    Gauge *m_positiveGauge;
+    Gauge *m_negativeGauge;
+    Gauge *m_stageGauge;
+    QTimer *m_elapsedTimer;
+    QDateTime m_processStarted;
+};
+
+} // namespace rastrel
