@@ -1,0 +1,43 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace rastrel {
+
+// The sample file, little-endian throughout: a 12-byte header (int32 number of samples, int32
+// values per sample = width x height, two int16 zeros), then per sample one zero byte and the
+// grey values as int16, row by row.
+class VecFileWriter
+{
+public:
+    static constexpr int kHeaderSize = 12;
+
+    // Starts a temporary file beside the target; nothing appears under the target's name before commit().
+    VecFileWriter(std::string path, int width, int height);
+    ~VecFileWriter();
+    VecFileWriter(const VecFileWriter &) = delete;
+    VecFileWriter &operator=(const VecFileWriter &) = delete;
+
+    // sample: CV_8UC1, width x height.
+    void append(const cv::Mat &sample);
+    // Writes the final count into the header and renames the temporary file to the target.
+    void commit();
+
+private:
+    static constexpr size_t kFlushSize = 1 << 20;
+
+    void flush();
+
+    std::string m_path;
+    std::string m_temporaryPath;
+    int m_fd = -1;
+    int m_width;
+    int m_height;
+    std::int32_t m_count = 0;
+    std::string m_buffer;
+};
+
+} // namespace rastrel
