@@ -68,11 +68,11 @@ private:
     void revertRename(const QString &oldName, const QString &message);
     void renameCascade(const QString &oldName, const QString &newName, bool renameLabels);
 
-    const QString m_exeFolder;
-    CatalogueView &m_view;
     MemTable m_propertyTable;
     MemTable m_cascadeList;
     ColorList m_cascadeColors;
+    const QString m_exeFolder;
+    CatalogueView &m_view;
     // After the colour walk the list stands past its last row until a row is focused again.
     bool m_listPastEnd = false;
 };
