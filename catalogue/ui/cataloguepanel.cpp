@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -163,7 +164,7 @@ void CataloguePanel::showCurrentProperty()
     m_propertyNameLabel->setText(valid ? table.text(row, FieldName) : QString());
     m_defaultValueLabel->setText(valid ? table.text(row, FieldValueDefault) : QString());
     m_hintView->setPlainText(valid ? table.text(row, FieldHint) : QString());
-    if (!valid || m_properties->tableRow(m_propertyView->currentIndex()) == row)
+    if (!valid || m_committing || m_properties->tableRow(m_propertyView->currentIndex()) == row)
         return;
     m_following = true;
     m_propertyView->selectionModel()->setCurrentIndex(
@@ -178,12 +179,17 @@ void CataloguePanel::commitValue(int tableRow, const QString &value)
         m_store->checkPropertyValue(tableRow, value);
         const int fieldIndex = table.text(tableRow, FieldIndex).toInt();
         table.setCell(tableRow, FieldValue, value);
-        // The commit reads other properties, which moves the table's current row; the user stays
-        // on the row just edited, where the view was scrolled to.
+        // The commit reads other properties, which moves the table's current row; the view stays
+        // on the row just edited, scrolled where it was, and its editor closes as usual.
         const int scrolled = m_propertyView->verticalScrollBar()->value();
-        const bool recolored = m_store->applyPropertyEdit(fieldIndex);
-        if (tableRow < table.rowCount())
-            table.setCurrentRow(tableRow);
+        bool recolored = false;
+        {
+            const QScopedValueRollback committing(m_committing, true);
+            recolored = m_store->applyPropertyEdit(fieldIndex);
+            if (tableRow < table.rowCount())
+                table.setCurrentRow(tableRow);
+        }
+        showCurrentProperty();
         m_propertyView->verticalScrollBar()->setValue(scrolled);
         if (recolored)
             m_cascades->refreshDecorations();
