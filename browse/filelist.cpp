@@ -45,7 +45,7 @@ struct DirCloser
 
 } // namespace
 
-QStringList listJpegFiles(const QString &folder)
+QStringList listJpegFiles(const QString &folder, QStringList *unopenable)
 {
     QStringList names;
     const QByteArray encodedFolder = QFile::encodeName(folder);
@@ -63,10 +63,20 @@ QStringList listJpegFiles(const QString &folder)
             struct stat info;
             isFile = fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
-        if (isFile)
-            names.append(QFile::decodeName(entry->d_name));
+        if (!isFile)
+            continue;
+        QString decoded = QFile::decodeName(entry->d_name);
+        // Only a name that encodes back to its own bytes opens the file again; ASCII always does.
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii || QFile::encodeName(decoded) == QByteArrayView(name.data(), qsizetype(name.size())))
+            names.append(std::move(decoded));
+        else if (unopenable)
+            unopenable->append(std::move(decoded));
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return naturalNameLess(a, b); });
+    const auto natural = [](const QString &a, const QString &b) { return naturalNameLess(a, b); };
+    std::sort(names.begin(), names.end(), natural);
+    if (unopenable)
+        std::sort(unopenable->begin(), unopenable->end(), natural);
     return names;
 }
 
