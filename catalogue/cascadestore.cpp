@@ -259,7 +259,9 @@ void CascadeStore::saveCascadeList()
 bool CascadeStore::nameInUse(const QString &name) const
 {
     // The file system the catalogue was designed on ignores letter case: "Cars" and "cars" would
-    // be one folder. Any entry counts, a plain file too.
+    // be one folder. Any entry counts, a plain file too, and the list's file before it is written.
+    if (name.compare(QFileInfo(cascadeListFile()).fileName(), Qt::CaseInsensitive) == 0)
+        return true;
     const QStringList entries = QDir(cascadePath(QString()))
                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     auto sameName = [&name](const QString &other) { return other.compare(name, Qt::CaseInsensitive) == 0; };

@@ -392,6 +392,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PropertyEntryTest,
         PropertyEntry{215, "0.999", nullptr},
         PropertyEntry{6, "a\tb", "A property value cannot contain a TAB or a line break."}));
 
+TEST_F(CascadeStoreTest, TheListFileNameIsTakenBeforeTheListIsWritten)
+{
+    EXPECT_THROW(create(QStringLiteral("CascadeList.dat")), Error);
+    EXPECT_FALSE(QFileInfo::exists(store->cascadeListFile()));
+}
+
 TEST_F(CascadeStoreTest, NamingWithoutAnyCascadeIsRefused)
 {
     view.expectMessage = true;
