@@ -375,8 +375,7 @@ void CascadeStore::checkPropertyValue(int tableRow, const QString &value) const
     // The property file has one line per property and TABs between its fields.
     if (value.contains(u'\t') || value.contains(u'\r') || value.contains(u'\n'))
         throw Error(QStringLiteral("A property value cannot contain a TAB or a line break."));
-    const QString number = m_propertyTable.text(tableRow, FieldIndex);
-    const int fieldIndex = number.toInt();
+    const int fieldIndex = m_propertyTable.text(tableRow, FieldIndex).toInt();
     // Read as whole numbers later: the size when the cascade is selected, the stage count when
     // training starts, and the sample counters, which may be empty ("count the files").
     const bool counter = fieldIndex == kPositiveCountProperty || fieldIndex == kNegativeCountProperty;
@@ -411,12 +410,12 @@ bool CascadeStore::applyPropertyEdit(int editedProperty)
 
 bool CascadeStore::renameCascade(const QString &oldName, const QString &newName)
 {
-    // A name no folder can take is refused before anything is asked.
+    // Without a cascade the rename would move the cascades folder into itself.
     if (m_cascadeList.currentRow() < 0) {
-        // Without a cascade the rename would move the cascades folder into itself.
         revertRename(oldName, QStringLiteral("There is no cascade to rename; create a cascade first."));
         return false;
     }
+    // A name no folder can take is refused before anything is asked.
     if (const QString problem = nameProblem(newName); !problem.isEmpty()) {
         revertRename(oldName, problem);
         return false;

@@ -141,7 +141,6 @@ void CataloguePanel::startUp()
     } showCurrent{*this};
     m_store->startUp();
     m_store->loadCascadeColors();
-    m_cascades->refreshDecorations();
 }
 
 void CataloguePanel::showCurrentCascade()
