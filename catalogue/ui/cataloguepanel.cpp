@@ -180,7 +180,7 @@ void CataloguePanel::commitValue(int tableRow, const QString &value)
         table.setCell(tableRow, FieldValue, value);
         // The commit reads other properties, which moves the table's current row; the view stays
         // on the row just edited, scrolled where it was, and its editor closes as usual.
-        const int scrolled = m_propertyView->verticalScrollBar()->value();
+        const QPoint scrolled(m_propertyView->horizontalScrollBar()->value(), m_propertyView->verticalScrollBar()->value());
         bool recolored = false;
         {
             const QScopedValueRollback committing(m_committing, true);
@@ -189,7 +189,8 @@ void CataloguePanel::commitValue(int tableRow, const QString &value)
                 table.setCurrentRow(tableRow);
         }
         showCurrentProperty();
-        m_propertyView->verticalScrollBar()->setValue(scrolled);
+        m_propertyView->horizontalScrollBar()->setValue(scrolled.x());
+        m_propertyView->verticalScrollBar()->setValue(scrolled.y());
         if (recolored)
             m_cascades->refreshDecorations();
     });
