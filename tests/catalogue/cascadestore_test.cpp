@@ -485,13 +485,14 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QStringList listedNames() const
+    static QStringList namesIn(const MemTable &list)
     {
         QStringList names;
-        for (int row = 0; row < store->cascadeList().rowCount(); ++row)
-            names.append(store->cascadeList().text(row, 0));
+        for (int row = 0; row < list.rowCount(); ++row)
+            names.append(list.text(row, 0));
         return names;
     }
+    QStringList listedNames() const { return namesIn(store->cascadeList()); }
     QStringList keptLists() const
     {
         return QDir(store->cascadePath(QString())).entryList({QStringLiteral("cascadelist.dat.*")}, QDir::Files, QDir::Name);
@@ -600,7 +601,6 @@ TEST_F(DamagedFileTest, ListedNamesThatCannotNameAFolderAreLeftOut)
     for (const char *name : {"Cars", "../outside", "a/b", ".."})
         names.appendRow({Cell(QString::fromLatin1(name))});
     names.saveToBinaryFile(store->cascadeListFile());
-    const QByteArray listed = fileBytes(store->cascadeListFile());
     const auto before = snapshot(exe.path());
 
     view.expectMessage = true;
@@ -616,10 +616,7 @@ TEST_F(DamagedFileTest, ListedNamesThatCannotNameAFolderAreLeftOut)
     create(QStringLiteral("Trucks"));
     MemTable saved(cascadeListColumns());
     saved.loadFromBinaryFile(store->cascadeListFile());
-    QStringList savedNames;
-    for (int row = 0; row < saved.rowCount(); ++row)
-        savedNames.append(saved.text(row, 0));
-    EXPECT_EQ(savedNames, (QStringList{QStringLiteral("Cars"), QStringLiteral("Trucks"), QStringLiteral("../outside"),
+    EXPECT_EQ(namesIn(saved), (QStringList{QStringLiteral("Cars"), QStringLiteral("Trucks"), QStringLiteral("../outside"),
                               QStringLiteral("a/b"), QStringLiteral("..")}));
 }
 
