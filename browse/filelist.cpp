@@ -47,7 +47,7 @@ struct DirCloser
 
 } // namespace
 
-QStringList listJpegFiles(const QString &folder)
+QStringList listJpegFiles(const QString &folder, QStringList *unopenable)
 {
     QStringList names;
     const QByteArray encodedFolder = QFile::encodeName(folder);
@@ -65,8 +65,15 @@ QStringList listJpegFiles(const QString &folder)
             struct stat info;
             isFile = fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
-        if (isFile)
-            names.append(QFile::decodeName(entry->d_name));
+        if (!isFile)
+            continue;
+        QString decoded = QFile::decodeName(entry->d_name);
+        // Only a name that encodes back to its own bytes opens the file again; ASCII always does.
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii || QFile::encodeName(decoded) == QByteArrayView(name.data(), qsizetype(name.size())))
+            names.append(std::move(decoded));
+        else if (unopenable)
+            unopenable->append(std::move(decoded));
     }
     // Each key is made once; sorting then compares plain strings.
     std::vector<std::pair<QString, QString>> keyed;
@@ -79,6 +86,9 @@ QStringList listJpegFiles(const QString &folder)
     names.clear();
     for (auto &entry : keyed)
         names.append(std::move(entry.second));
+    if (unopenable)
+        std::sort(unopenable->begin(), unopenable->end(),
+            [](const QString &a, const QString &b) { return naturalNameLess(a, b); });
     return names;
 }
 

@@ -7,8 +7,9 @@ namespace rastrel {
 
 // The JPEG files (extension ".jpg" or ".jpeg", ASCII letters in any case) directly in the folder,
 // without folder, in natural name order; hidden files included, folders excluded. An unreadable
-// folder lists nothing.
-QStringList listJpegFiles(const QString &folder);
+// folder lists nothing. A name that is not valid UTF-8 has no text that opens the file again: it
+// is left out, and added (with replacement characters) to unopenable when that is given.
+QStringList listJpegFiles(const QString &folder, QStringList *unopenable = nullptr);
 
 // Natural name order: runs of digits compare by value (img2 before img10), letters without regard
 // to case; names that still tie compare by their characters, so the order is total.

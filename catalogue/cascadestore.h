@@ -26,8 +26,11 @@ public:
     // itself for empty text. The value is used unchanged.
     QString cascadePath(const QString &value) const;
     // The value of the property with that number. A missing property is created (its value is its
-    // number) and committed, and empty text is returned this once.
+    // number; a missing name takes the list's name) and the property file saved with it, and empty
+    // text is returned this once.
     QString cascadeProperty(int fieldIndex);
+    // The value read as a whole number; the conversion error names the cascade and the property.
+    int integerProperty(int fieldIndex);
     // Sets the value of the property with that number, when there is one.
     void setCascadeProperty(int fieldIndex, const QString &value);
 
@@ -38,7 +41,10 @@ public:
     QString currentCascadeName() const;
 
     // Start-up: writes the built-in table as defaultcascade.dat, creates the cascades folder and
-    // loads the list when it was saved before.
+    // loads the list when it was saved before. None of these stops the others: a defaults file
+    // that cannot be written, a list file that cannot be read or ends inside a row (renamed aside
+    // before anything can save over it) and listed names that cannot name a folder (left out of
+    // the list, kept in its file) are each reported in a message.
     void startUp();
     // Collects every cascade's colour from its property file. The last cascade with a file ends
     // up loaded, as if each had been selected in turn.
@@ -54,25 +60,39 @@ public:
     // Adds the cascade to the list and gives it a folder and a property file made from the defaults.
     void createCascade(const QString &name, const QString &widthText, const QString &heightText);
 
-    // Commits an edit of the property table: renames the cascade when property 1 changed, saves
-    // the property file and takes over a changed colour. Returns whether the colour changed.
-    bool applyPropertyEdit();
+    // Refuses, with the message the user sees, a value that the property at that table row cannot
+    // take: a TAB or line break anywhere, anything but a whole number where one is read later.
+    void checkPropertyValue(int tableRow, const QString &value) const;
+    // Commits an edit of the property with that number: renames the cascade when the user changed
+    // its name (property 1), saves the property file and takes over a changed colour. Returns
+    // whether the colour changed.
+    bool applyPropertyEdit(int editedProperty);
     // Replaces, in the label files of the listed images, every line equal to oldName by newName;
     // returns how many files were rewritten.
     int renameLabelInFiles(const QString &oldName, const QString &newName);
 
 private:
     int findProperty(int fieldIndex) const;
+    void loadCascadeList();
+    void saveCascadeList();
+    // Whether a cascade (listed, or as any entry of the cascades folder) has that name, letter
+    // case aside.
+    bool nameInUse(const QString &name) const;
     void setCurrentCascadeName(const QString &name);
     // Puts the old name back in the list and in property 1, after showing message if any.
     void revertRename(const QString &oldName, const QString &message);
-    void renameCascade(const QString &oldName, const QString &newName, bool renameLabels);
+    // Asks, checks and moves the folder; returns whether the cascade now has the new name.
+    bool renameCascade(const QString &oldName, const QString &newName);
 
+    const QString m_exeFolder;
+    CatalogueView &m_view;
     MemTable m_propertyTable;
     MemTable m_cascadeList;
     ColorList m_cascadeColors;
-    const QString m_exeFolder;
-    CatalogueView &m_view;
+    // Listed names that cannot name a folder: left out of the list, written back with it.
+    QStringList m_unusableListNames;
+    // When start-up could not write defaultcascade.dat, new cascades start from the built-in table.
+    bool m_defaultsWritten = false;
     // After the colour walk the list stands past its last row until a row is focused again.
     bool m_listPastEnd = false;
 };

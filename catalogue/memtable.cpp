@@ -202,6 +202,17 @@ void appendValue(std::string &bytes, ColumnKind kind, const Cell &cell)
     }
 }
 
+// Runs a load of the file's bytes; a format error gets the file on a second line.
+template<typename Load>
+auto withFileNamed(const QString &path, Load load)
+{
+    try {
+        return load();
+    } catch (const Error &error) {
+        throw Error(error.message() + u'\n' + path);
+    }
+}
+
 bool breaksTextForm(const QString &text)
 {
     return text.contains(u'\t') || text.contains(u'\r') || text.contains(u'\n');
@@ -307,10 +318,12 @@ void MemTable::saveToBinaryFile(const QString &path) const
     replaceFile(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-void MemTable::loadFromBinaryFile(const QString &path)
+bool MemTable::loadFromBinaryFile(const QString &path)
 {
     const QByteArray bytes = readWholeFile(path);
-    loadBinaryForm(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return withFileNamed(path, [&] {
+        return loadBinaryForm(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
 }
 
 void MemTable::saveToTextFile(const QString &path) const
@@ -322,7 +335,9 @@ void MemTable::saveToTextFile(const QString &path) const
 void MemTable::loadFromTextFile(const QString &path)
 {
     const QByteArray bytes = readWholeFile(path);
-    loadTextForm(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    withFileNamed(path, [&] {
+        loadTextForm(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
 }
 
 std::string MemTable::binaryForm() const
@@ -346,30 +361,32 @@ std::string MemTable::binaryForm() const
     return bytes;
 }
 
-void MemTable::loadBinaryForm(std::string_view bytes)
+bool MemTable::loadBinaryForm(std::string_view bytes)
 {
-    loadRows([&](RowCells &rows) { readBinaryRows(bytes, rows); });
+    bool complete = true;
+    loadRows([&](RowCells &rows) { complete = readBinaryRows(bytes, rows); });
+    return complete;
 }
 
 // A file that ends inside its header or a descriptor holds no rows and is no error; a file that
-// ends inside a row loses only that row.
-void MemTable::readBinaryRows(std::string_view bytes, RowCells &rows) const
+// ends inside a row loses only that row. Either way the data was cut short.
+bool MemTable::readBinaryRows(std::string_view bytes, RowCells &rows) const
 {
     ByteReader reader(bytes);
     const auto mark = reader.take(binaryMark.size());
     if (!mark)
-        return;
+        return bytes.empty();
     // Only the program's own mark and version are known; anything else is another format.
     if (*mark != binaryMark)
         throwInvalidStreamFormat();
     const auto version = reader.read<quint64>();
     if (!version)
-        return;
+        return false;
     if (*version != binaryVersionBits)
         throwInvalidStreamFormat();
     const auto columnCount = reader.read<qint32>();
     if (!columnCount)
-        return;
+        return false;
     if (*columnCount < 0)
         throwInvalidStreamFormat();
 
@@ -381,12 +398,12 @@ void MemTable::readBinaryRows(std::string_view bytes, RowCells &rows) const
         const auto code = reader.read<quint16>();
         const auto nameLength = reader.read<quint16>();
         if (!size || !code || !nameLength)
-            return;
+            return false;
         if (*nameLength > maximumNameLength)
             throwInvalidStreamFormat();
         const auto name = reader.take(*nameLength);
         if (!name)
-            return;
+            return false;
         const auto kind = kindOfCode(*code);
         if (!kind)
             throwInvalidStreamFormat();
@@ -398,19 +415,20 @@ void MemTable::readBinaryRows(std::string_view bytes, RowCells &rows) const
         fileColumns.push_back(FileColumn{*kind, *size, feeds ? column : -1});
     }
     if (fileColumns.empty())
-        return;
+        return true;
 
     while (!reader.atEnd()) {
         std::vector<Cell> row(m_columns.size());
         for (const FileColumn &fileColumn : fileColumns) {
             auto value = readValue(reader, fileColumn);
             if (!value)
-                return;
+                return false;
             if (fileColumn.tableColumn >= 0)
                 row[static_cast<std::size_t>(fileColumn.tableColumn)] = fitted(fileColumn.tableColumn, std::move(*value));
         }
         rows.push_back(std::move(row));
     }
+    return true;
 }
 
 std::string MemTable::textForm() const

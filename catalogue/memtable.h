@@ -63,17 +63,20 @@ public:
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
 
-    // File forms. Errors are thrown as rastrel::Error with the user's message. A load that fails
-    // part way keeps the rows read before the failure. Saving the text form refuses (and leaves the
-    // file alone) when a value holds a TAB, CR or LF, which that form cannot carry.
+    // File forms. Errors are thrown as rastrel::Error with the user's message; a load's format
+    // errors name the file on a second line. A load that fails part way keeps the rows read before
+    // the failure. Saving the text form refuses (and leaves the file alone) when a value holds a
+    // TAB, CR or LF, which that form cannot carry.
     void saveToBinaryFile(const QString &path) const;
-    void loadFromBinaryFile(const QString &path);
+    // Returns false when the file ends inside its header, a descriptor or a row: what came before
+    // is loaded without an error, the rest of the file is not. An empty file is complete.
+    bool loadFromBinaryFile(const QString &path);
     void saveToTextFile(const QString &path) const;
     void loadFromTextFile(const QString &path);
 
     // The same forms in memory; the file operations are built on them.
     std::string binaryForm() const;
-    void loadBinaryForm(std::string_view bytes);
+    bool loadBinaryForm(std::string_view bytes);
     std::string textForm() const;
     void loadTextForm(std::string_view bytes);
 
@@ -94,7 +97,8 @@ private:
 
     Cell fitted(int column, Cell value) const;
     std::vector<Cell> fittedRow(std::vector<Cell> cells) const;
-    void readBinaryRows(std::string_view bytes, RowCells &rows) const;
+    // Returns whether the data ended where a row could end.
+    bool readBinaryRows(std::string_view bytes, RowCells &rows) const;
     // Returns whether a line was skipped for a wrong number of pieces.
     bool readTextRows(const QStringList &lines, RowCells &rows) const;
     // Puts the rows `read` collected in place of the table's, also when it fails part way.

@@ -23,6 +23,12 @@ MemTableModel::MemTableModel(MemTable &table, std::vector<int> columns, QObject 
     });
 }
 
+void MemTableModel::refreshDecorations()
+{
+    if (m_table.rowCount() > 0)
+        emit dataChanged(index(0, 0), index(m_table.rowCount() - 1, 0), {Qt::DecorationRole});
+}
+
 int MemTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_table.rowCount();

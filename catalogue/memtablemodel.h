@@ -18,6 +18,8 @@ public:
 
     // Supplies a decoration (a colour swatch, say) for a row's first shown column.
     void setDecoration(std::function<QVariant(int row)> decoration) { m_decoration = std::move(decoration); }
+    // Tells the views that every row's decoration may have changed.
+    void refreshDecorations();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

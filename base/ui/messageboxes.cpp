@@ -2,26 +2,27 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace rastrel {
 
 namespace {
 
-QMessageBox::StandardButton standardButton(MessageButton button)
+QString buttonText(MessageButton button)
 {
     switch (button) {
     case MessageButton::Ok:
-        return QMessageBox::Ok;
+        return QStringLiteral("OK");
     case MessageButton::Cancel:
-        return QMessageBox::Cancel;
+        return QStringLiteral("Cancel");
     case MessageButton::Ignore:
-        return QMessageBox::Ignore;
+        return QStringLiteral("&Ignore");
     case MessageButton::Yes:
-        return QMessageBox::Yes;
+        return QStringLiteral("&Yes");
     case MessageButton::No:
-        return QMessageBox::No;
+        return QStringLiteral("&No");
     }
-    return QMessageBox::Ok;
+    return {};
 }
 
 } // namespace
@@ -40,14 +41,19 @@ MessageButton MessageBoxes::ask(const QString &text, const QList<MessageButton> 
 {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
         m_parent);
+    // Standard buttons would be sorted by the platform's layout rules; buttons of one role keep
+    // the order they were added in, which is the order asked for.
+    QList<QAbstractButton *> shown;
     for (MessageButton button : buttons)
-        box.addButton(standardButton(button));
-    box.setEscapeButton(QMessageBox::Cancel);
-    const int chosen = box.exec();
-    for (MessageButton button : buttons)
-        if (chosen == standardButton(button))
-            return button;
-    return MessageButton::Cancel;
+        shown.append(box.addButton(buttonText(button), QMessageBox::ActionRole));
+    if (!shown.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton *>(shown.first()));
+    const qsizetype cancel = buttons.indexOf(MessageButton::Cancel);
+    if (cancel >= 0)
+        box.setEscapeButton(shown[cancel]);
+    box.exec();
+    const qsizetype chosen = shown.indexOf(box.clickedButton());
+    return chosen >= 0 ? buttons[chosen] : MessageButton::Cancel;
 }
 
 } // namespace rastrel

@@ -137,7 +137,11 @@ void ImageBrowser::fillFileList(const QString &fileName)
 {
     const QString folder = m_pathBox->text();
     m_selectingEntry = true;
-    m_entries->setStringList(listJpegFiles(folder));
+    QStringList unopenable;
+    m_entries->setStringList(listJpegFiles(folder, &unopenable));
+    if (!unopenable.isEmpty())
+        emit logLine(QStringLiteral("Left out of the image list, their names are not valid UTF-8: ")
+            + unopenable.join(QStringLiteral(", ")));
     m_selectingEntry = false;
     const QStringList entries = m_entries->stringList();
     int chosen = 0;

@@ -13,12 +13,36 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
 
 namespace rastrel {
+
+namespace {
+
+// The value editor takes no more characters than a property value holds, so nothing typed is
+// cut off silently.
+class PropertyValueDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(propertyTableColumns()[FieldValue].width);
+        return editor;
+    }
+};
+
+} // namespace
 
 CataloguePanel::CataloguePanel(const QString &exeFolder, CatalogueView &view, QWidget *parent)
     : QObject(parent)
@@ -53,7 +77,9 @@ CataloguePanel::CataloguePanel(const QString &exeFolder, CatalogueView &view, QW
     properties->setModel(m_properties);
     properties->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    properties->header()->resizeSection(0, 120);
+    properties->setItemDelegateForColumn(PropertyTreeModel::ValueColumn, new PropertyValueDelegate(properties));
+    // Every property name shows whole; the values take the rest.
+    properties->header()->setSectionResizeMode(PropertyTreeModel::NameColumn, QHeaderView::ResizeToContents);
     properties->header()->setStretchLastSection(true);
     properties->expandAll();
     connect(m_properties, &QAbstractItemModel::modelReset, properties, &QTreeView::expandAll);
@@ -137,7 +163,7 @@ void CataloguePanel::showCurrentProperty()
     m_propertyNameLabel->setText(valid ? table.text(row, FieldName) : QString());
     m_defaultValueLabel->setText(valid ? table.text(row, FieldValueDefault) : QString());
     m_hintView->setPlainText(valid ? table.text(row, FieldHint) : QString());
-    if (!valid || m_properties->tableRow(m_propertyView->currentIndex()) == row)
+    if (!valid || m_committing || m_properties->tableRow(m_propertyView->currentIndex()) == row)
         return;
     m_following = true;
     m_propertyView->selectionModel()->setCurrentIndex(
@@ -148,12 +174,25 @@ void CataloguePanel::showCurrentProperty()
 void CataloguePanel::commitValue(int tableRow, const QString &value)
 {
     guarded(m_view.messages(), [&] {
-        // The property file has one line per property and TABs between its fields.
-        if (value.contains(u'\t') || value.contains(u'\r') || value.contains(u'\n'))
-            throw Error(QStringLiteral("A property value cannot contain a TAB or a line break."));
-        m_store->propertyTable().setCell(tableRow, FieldValue, value);
-        if (m_store->applyPropertyEdit())
-            m_cascadeListView->viewport()->update(); // the swatches show the new colour
+        MemTable &table = m_store->propertyTable();
+        m_store->checkPropertyValue(tableRow, value);
+        const int fieldIndex = table.text(tableRow, FieldIndex).toInt();
+        table.setCell(tableRow, FieldValue, value);
+        // The commit reads other properties, which moves the table's current row; the view stays
+        // on the row just edited, scrolled where it was, and its editor closes as usual.
+        const QPoint scrolled(m_propertyView->horizontalScrollBar()->value(), m_propertyView->verticalScrollBar()->value());
+        bool recolored = false;
+        {
+            const QScopedValueRollback committing(m_committing, true);
+            recolored = m_store->applyPropertyEdit(fieldIndex);
+            if (tableRow < table.rowCount())
+                table.setCurrentRow(tableRow);
+        }
+        showCurrentProperty();
+        m_propertyView->horizontalScrollBar()->setValue(scrolled.x());
+        m_propertyView->verticalScrollBar()->setValue(scrolled.y());
+        if (recolored)
+            m_cascades->refreshDecorations();
     });
 }
 
@@ -172,6 +211,8 @@ void CataloguePanel::createCascadeInteractively(NewCascadeDialog &dialog)
         }
         guarded(m_view.messages(),
             [&] { m_store->createCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText()); });
+        // The new row was shown before its colour was set.
+        m_cascades->refreshDecorations();
         return;
     }
 }

@@ -62,6 +62,8 @@ private:
     PropertyTreeModel *m_properties;
     // Set while a grid is moved to follow its table, which is not a choice of the user.
     bool m_following = false;
+    // Set while an edited value is committed: the property view keeps its current row.
+    bool m_committing = false;
 };
 
 } // namespace rastrel

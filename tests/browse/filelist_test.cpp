@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace rastrel {
@@ -44,6 +45,23 @@ TEST(FileListTest, ListsInNaturalNameOrderWithNonAsciiNames)
     EXPECT_EQ(listJpegFiles(folder.path()),
         (QStringList{QStringLiteral("Apple.jpg"), accented, QStringLiteral("img1.jpg"), QStringLiteral("IMG2.jpg"),
             QStringLiteral("img02b.jpg"), QStringLiteral("img10.jpg"), QStringLiteral("z.jpg")}));
+}
+
+TEST(FileListTest, NamesThatAreNotUtf8AreLeftOutAndReported)
+{
+    QTemporaryDir folder;
+    touch(folder.filePath(QStringLiteral("caf\u00e9.jpg")));
+    // A Latin-1 name, as copied from an old system: the byte E9 alone is no UTF-8.
+    const QByteArray latin1Name = QFile::encodeName(folder.path()) + "/caf\xE9-latin1.jpg";
+    const int descriptor = ::open(latin1Name.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(descriptor, 0);
+    ::close(descriptor);
+    QStringList unopenable;
+    const QStringList listed = listJpegFiles(folder.path(), &unopenable);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("caf\u00e9.jpg")});
+    EXPECT_EQ(unopenable, QStringList{QStringLiteral("caf\ufffd-latin1.jpg")});
+    for (const QString &name : listed)
+        EXPECT_TRUE(QFile::exists(pathInFolder(folder.path(), name)));
 }
 
 TEST(FileListTest, NaturalOrderIsTotalAndComparesDigitRunsByValue)

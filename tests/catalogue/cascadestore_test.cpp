@@ -4,6 +4,7 @@
 #include "catalogue/cascadestore.h"
 #include "catalogue/catalogueview.h"
 #include "catalogue/propertytable.h"
+#include "catalogue/tablecolumns.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +109,7 @@ protected:
     void editProperty(int fieldIndex, const QString &value)
     {
         store->setCascadeProperty(fieldIndex, value);
-        store->applyPropertyEdit();
+        store->applyPropertyEdit(fieldIndex);
     }
 
     QTemporaryDir exe;
@@ -229,7 +230,10 @@ TEST_P(RefusedCascadeTest, IsRefusedWithAMessageAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedCascadeTest,
     testing::Values(RefusedCascade{u"Cars", u"400", u"400", "Cascade already exists, please pick another name"},
+        RefusedCascade{u"cARS", u"400", u"400", "Cascade already exists, please pick another name"},
+        RefusedCascade{u"cascadelist.dat", u"400", u"400", "Cascade already exists, please pick another name"},
         RefusedCascade{u"", u"400", u"400", "Please enter a name for the cascade."},
+        RefusedCascade{u"  \t ", u"400", u"400", "Please enter a name for the cascade."},
         RefusedCascade{u"a/b", u"400", u"400", "A cascade name cannot contain the path delimiter \"/\"."},
         RefusedCascade{u"..", u"400", u"400", "A cascade name cannot be made only of dots."},
         RefusedCascade{u"123456789012345678901", u"400", u"400", "A cascade name can be at most 20 characters long."},
@@ -273,6 +277,7 @@ TEST_F(RenameTest, OkRenamesTheFolderTheListAndTheLabels)
     EXPECT_EQ(labels("b.bboxes.labels.tsv"), QByteArray("\xEF\xBB\xBF" "Autos\r\nCaf\xC3\xA9 Cars\r\n"));
     EXPECT_EQ(labels("c.bboxes.labels.tsv"), QByteArray("Old Cars\r\n"));
     EXPECT_EQ(view.status, QStringLiteral("Total #2  *..bboxes.labels.tsv files were changed."));
+    EXPECT_EQ(view.label, QStringLiteral("Autos"));
 
     // The saved list carries the new name into the next start.
     restart();
@@ -315,11 +320,82 @@ TEST_F(RenameTest, ANameInUseIsRefused)
 TEST_F(RenameTest, AnUnusableNameIsRefusedWithoutAQuestion)
 {
     const auto before = snapshot(exe.path());
-    view.expectMessage = true;
-    editProperty(1, QStringLiteral("../elsewhere"));
-    EXPECT_EQ(view.shown, QStringList{QStringLiteral("A cascade name cannot contain the path delimiter \"/\".")});
-    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Cars"));
+    for (const auto &[name, message] : {std::pair{"../elsewhere", "A cascade name cannot contain the path delimiter \"/\"."},
+             std::pair{"   ", "Please enter a name for the cascade."}}) {
+        view.shown.clear();
+        view.expectMessage = true;
+        editProperty(1, QString::fromLatin1(name));
+        EXPECT_EQ(view.shown, QStringList{QString::fromLatin1(message)});
+        EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Cars"));
+    }
     EXPECT_EQ(snapshot(exe.path()), before);
+}
+
+TEST_F(RenameTest, ANameThatDiffersOnlyInLetterCaseIsInUse)
+{
+    const auto before = snapshot(exe.path());
+    view.answers.enqueue(MessageButton::Ok);
+    view.expectMessage = true;
+    editProperty(1, QStringLiteral("CARS"));
+    EXPECT_EQ(view.shown.last(), QStringLiteral("Cascade already exists, please pick another name"));
+    EXPECT_EQ(store->currentCascadeName(), QStringLiteral("Cars"));
+    EXPECT_EQ(snapshot(exe.path()), before);
+}
+
+TEST_F(RenameTest, OnlyAnEditOfTheNameRenames)
+{
+    // A property file whose name differs from the list's, as a damaged or copied file has it.
+    store->setCascadeProperty(1, QStringLiteral("Elsewhere"));
+    editProperty(205, QStringLiteral("7"));
+    EXPECT_TRUE(QFileInfo(store->propertyFile(QStringLiteral("Cars"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(store->cascadePath(QStringLiteral("Elsewhere"))));
+    EXPECT_EQ(store->currentCascadeName(), QStringLiteral("Cars"));
+}
+
+struct PropertyEntry
+{
+    int fieldIndex;
+    const char *value;
+    const char *refusal; // nullptr: accepted
+};
+
+class PropertyEntryTest : public CascadeStoreTest, public testing::WithParamInterface<PropertyEntry>
+{
+};
+
+TEST_P(PropertyEntryTest, IsCheckedBeforeItIsStored)
+{
+    const PropertyEntry &entry = GetParam();
+    const int row = [&] {
+        for (int row = 0; row < store->propertyTable().rowCount(); ++row)
+            if (store->propertyTable().text(row, FieldIndex) == QString::number(entry.fieldIndex))
+                return row;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    try {
+        store->checkPropertyValue(row, QString::fromLatin1(entry.value));
+        EXPECT_EQ(entry.refusal, nullptr) << "accepted";
+    } catch (const Error &error) {
+        ASSERT_NE(entry.refusal, nullptr) << "refused: " << error.what();
+        EXPECT_EQ(error.message(), QString::fromLatin1(entry.refusal));
+    }
+}
+
+// Width, height and the stage count are read as whole numbers; the sample counters may be empty.
+INSTANTIATE_TEST_SUITE_P(Cases, PropertyEntryTest,
+    testing::Values(PropertyEntry{4, "abc", "The property Width takes a whole number; 'abc' is not one."},
+        PropertyEntry{5, "", "The property Height takes a whole number; '' is not one."},
+        PropertyEntry{205, "2.5", "The property numStages takes a whole number; '2.5' is not one."},
+        PropertyEntry{203, "many", "The property numPos takes a whole number; 'many' is not one."},
+        PropertyEntry{4, " $1F", nullptr}, PropertyEntry{204, "  ", nullptr}, PropertyEntry{6, "abc", nullptr},
+        PropertyEntry{215, "0.999", nullptr},
+        PropertyEntry{6, "a\tb", "A property value cannot contain a TAB or a line break."}));
+
+TEST_F(CascadeStoreTest, TheListFileNameIsTakenBeforeTheListIsWritten)
+{
+    EXPECT_THROW(create(QStringLiteral("CascadeList.dat")), Error);
+    EXPECT_FALSE(QFileInfo::exists(store->cascadeListFile()));
 }
 
 TEST_F(CascadeStoreTest, NamingWithoutAnyCascadeIsRefused)
@@ -335,11 +411,11 @@ TEST_F(CascadeStoreTest, CommittingAnotherPropertySavesTheFileAndTakesTheColour)
 {
     create(QStringLiteral("Cars"));
     store->setCascadeProperty(205, QStringLiteral("7"));
-    EXPECT_FALSE(store->applyPropertyEdit());
+    EXPECT_FALSE(store->applyPropertyEdit(205));
     EXPECT_TRUE(fileLines(store->propertyFile(QStringLiteral("Cars"))).contains(
         QStringLiteral("205\tTraining\tnumStages\t7\tNumber of cascade stages to be trained.\t<number_of_stages>\t")));
     store->setCascadeProperty(6, QStringLiteral("clRed"));
-    EXPECT_TRUE(store->applyPropertyEdit());
+    EXPECT_TRUE(store->applyPropertyEdit(6));
     EXPECT_EQ(store->colorOf(QString()), 0x0000FFu);
 }
 
@@ -394,10 +470,154 @@ TEST_F(CascadeStoreTest, ABrokenPropertyFileIsReportedAndChangesNothing)
         store->selectCurrentCascade();
         FAIL() << "no error";
     } catch (const Error &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("'abc' is not a valid integer value"));
+        EXPECT_EQ(error.message(), QStringLiteral("'abc' is not a valid integer value\nCascade \"Broken\", property 4"));
     }
     EXPECT_TRUE(view.label.isEmpty()); // the rest of the selection is skipped
     EXPECT_EQ(snapshot(exe.path()), before);
+}
+
+class DamagedFileTest : public CascadeStoreTest
+{
+protected:
+    void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QStringList namesIn(const MemTable &list)
+    {
+        QStringList names;
+        for (int row = 0; row < list.rowCount(); ++row)
+            names.append(list.text(row, 0));
+        return names;
+    }
+    QStringList listedNames() const { return namesIn(store->cascadeList()); }
+    QStringList keptLists() const
+    {
+        return QDir(store->cascadePath(QString())).entryList({QStringLiteral("cascadelist.dat.*")}, QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(DamagedFileTest, ADamagedPropertyFileNeverRenamesAtStartUp)
+{
+    const QByteArray header = "FieldIndex\tFieldCategory\tFieldName\tFieldValue\tFieldHint\tFieldValueDefault\tFieldDisabled\r\n";
+    const QByteArray otherNameWithoutWidth = header + "1\t\tName\tElsewhere\t\t\t\r\n5\t\tHeight\t40\t\t\t\r\n";
+    create(QStringLiteral("Faces"));
+    for (const QByteArray &damaged : {header, otherNameWithoutWidth}) {
+        write(store->propertyFile(QStringLiteral("Faces")), damaged);
+        // The missing size does not convert; nothing is asked and no folder moves.
+        EXPECT_THROW(restart(), Error);
+        EXPECT_EQ(QDir(store->cascadePath(QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Faces")});
+        EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Faces")});
+    }
+    // The properties created because they were missing were saved as they stand.
+    const QStringList saved = fileLines(store->propertyFile(QStringLiteral("Faces")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("4\t\tIndex-4\t4\t\t\t")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("1\t\tName\tElsewhere\t\t\t")));
+
+    // A missing name takes the list's.
+    write(store->propertyFile(QStringLiteral("Faces")), header + "4\t\tWidth\t40\t\t\t\r\n5\t\tHeight\t40\t\t\t\r\n");
+    restart();
+    EXPECT_EQ(store->cascadeProperty(1), QString());
+    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Faces"));
+}
+
+struct DamagedList
+{
+    const char *label;
+    QByteArray bytes;
+    const char *keptAs;
+    QStringList loaded;
+    const char *firstLine;
+};
+
+class DamagedListTest : public DamagedFileTest, public testing::WithParamInterface<DamagedList>
+{
+};
+
+const QByteArray listHeader = QByteArray::fromHex("5665728FC2F5285C8FFE3F01000000" "64000000" "0100" "0C00") + "CascadeName"
+    + QByteArray(1, 0);
+const QByteArray carsRow = QByteArray::fromHex("0104000000") + "Cars";
+
+TEST_P(DamagedListTest, IsKeptAsideBeforeAnythingCanSaveOverIt)
+{
+    const DamagedList &damaged = GetParam();
+    const QString list = store->cascadeListFile();
+    for (int start = 1; start <= 2; ++start) {
+        write(list, damaged.bytes);
+        view.expectMessage = true;
+        restart();
+        ASSERT_FALSE(view.shown.isEmpty());
+        EXPECT_TRUE(view.shown.last().startsWith(QString::fromLatin1(damaged.firstLine).arg(list)))
+            << view.shown.last().toStdString();
+        EXPECT_EQ(listedNames(), damaged.loaded);
+        // Every damaged file is kept whole, a later one beside an earlier one.
+        const QStringList kept = keptLists();
+        ASSERT_EQ(kept.size(), start);
+        for (const QString &name : kept) {
+            EXPECT_TRUE(name.startsWith(QStringLiteral("cascadelist.dat.") + QString::fromLatin1(damaged.keptAs) + u'-'));
+            EXPECT_EQ(fileBytes(store->cascadePath(QString()) + name), damaged.bytes);
+            EXPECT_TRUE(view.shown.last().contains(name));
+        }
+        create(QStringLiteral("New %1").arg(start));
+    }
+    EXPECT_EQ(listedNames(), damaged.loaded + QStringList{QStringLiteral("New 2")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedListTest,
+    testing::Values(DamagedList{"Garbled", "Ver garbage that is no table", "unreadable", {}, "Invalid stream format\n%1\n"},
+        DamagedList{"CutInsideARow", listHeader + carsRow + QByteArray::fromHex("0105000000") + "Tru", "incomplete",
+            {QStringLiteral("Cars")}, "The cascade list %1 is cut short; the 1 cascades before the cut were loaded.\n"},
+        DamagedList{"HugeLength", listHeader + carsRow + QByteArray::fromHex("01FFFFFF7F") + "abc", "incomplete",
+            {QStringLiteral("Cars")}, "The cascade list %1 is cut short"}),
+    [](const testing::TestParamInfo<DamagedList> &info) { return std::string(info.param.label); });
+
+TEST_F(DamagedFileTest, DefaultsThatCannotBeWrittenDoNotStopTheCatalogue)
+{
+    create(QStringLiteral("Cars"));
+    ASSERT_TRUE(QFile::remove(store->defaultCascadeFile()));
+    ASSERT_TRUE(QDir().mkdir(store->defaultCascadeFile())); // a folder cannot be replaced by a file
+    view.expectMessage = true;
+    restart();
+    EXPECT_TRUE(view.shown.last().contains(store->defaultCascadeFile())) << view.shown.last().toStdString();
+    EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Cars")});
+    create(QStringLiteral("Trucks"), QStringLiteral("200"), QStringLiteral("400"));
+    EXPECT_EQ(store->propertyTable().rowCount(), 45);
+    EXPECT_EQ(store->cascadeProperty(114), QStringLiteral("16"));
+    view.expectMessage = true;
+    restart();
+    EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Cars"), QStringLiteral("Trucks")}));
+}
+
+TEST_F(DamagedFileTest, ListedNamesThatCannotNameAFolderAreLeftOut)
+{
+    create(QStringLiteral("Cars"));
+    // A cascade outside the cascades folder, as such a name would reach it.
+    ASSERT_TRUE(QDir(exe.path()).mkpath(QStringLiteral("outside")));
+    write(exe.filePath(QStringLiteral("outside/cascade.txt")), "FieldIndex\tFieldValue\r\n");
+    MemTable names(cascadeListColumns());
+    for (const char *name : {"Cars", "../outside", "a/b", ".."})
+        names.appendRow({Cell(QString::fromLatin1(name))});
+    names.saveToBinaryFile(store->cascadeListFile());
+    const auto before = snapshot(exe.path());
+
+    view.expectMessage = true;
+    restart();
+    EXPECT_EQ(view.shown, QStringList{QStringLiteral("The cascade list %1 names cascades that cannot be a folder in the "
+                                                     "cascades folder; they were left out and stay in the file: "
+                                                     "\"../outside\", \"a/b\", \"..\"")
+                                          .arg(store->cascadeListFile())});
+    EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Cars")});
+    EXPECT_EQ(snapshot(exe.path()), before);
+
+    // The file keeps them when the list is saved again.
+    create(QStringLiteral("Trucks"));
+    MemTable saved(cascadeListColumns());
+    saved.loadFromBinaryFile(store->cascadeListFile());
+    EXPECT_EQ(namesIn(saved), (QStringList{QStringLiteral("Cars"), QStringLiteral("Trucks"), QStringLiteral("../outside"),
+                              QStringLiteral("a/b"), QStringLiteral("..")}));
 }
 
 } // namespace

@@ -86,6 +86,7 @@ struct LoadCase
     std::string bytes;
     std::vector<std::string> rows; // the table afterwards
     const char *error = nullptr; // the message of the error the load ends with
+    bool cutShort = false; // a binary load reports that the data ended where no row could end
 };
 
 class MemTableLoadTest : public testing::TestWithParam<LoadCase>
@@ -102,7 +103,7 @@ TEST_P(MemTableLoadTest, LoadsWhatTheFileHoldsAndReportsFailures)
     QString error;
     try {
         if (c.form == Form::Binary)
-            table.loadBinaryForm(c.bytes);
+            EXPECT_EQ(table.loadBinaryForm(c.bytes), !c.cutShort);
         else
             table.loadTextForm(c.bytes);
     } catch (const Error &failure) {
@@ -115,9 +116,9 @@ TEST_P(MemTableLoadTest, LoadsWhatTheFileHoldsAndReportsFailures)
 
 INSTANTIATE_TEST_SUITE_P(Binary, MemTableLoadTest,
     testing::Values(LoadCase{"EmptyFile", Form::Binary, "", {}},
-        LoadCase{"ShorterThanTheMark", Form::Binary, "Ve", {}},
-        LoadCase{"HeaderCutShort", Form::Binary, header(3).substr(0, 9), {}},
-        LoadCase{"DescriptorCutShort", Form::Binary, withoutLast(probeHeader(), 3), {}},
+        LoadCase{"ShorterThanTheMark", Form::Binary, "Ve", {}, nullptr, true},
+        LoadCase{"HeaderCutShort", Form::Binary, header(3).substr(0, 9), {}, nullptr, true},
+        LoadCase{"DescriptorCutShort", Form::Binary, withoutLast(probeHeader(), 3), {}, nullptr, true},
         LoadCase{"NameLengthAbove255", Form::Binary,
             header(1) + littleEndian<std::int32_t>(20) + littleEndian<std::uint16_t>(1)
                 + littleEndian<std::uint16_t>(256) + std::string(255, 'a') + '\0' + textValue("x"),
@@ -133,13 +134,14 @@ INSTANTIATE_TEST_SUITE_P(Binary, MemTableLoadTest,
             invalidStreamFormat},
         LoadCase{"NegativeColumnCount", Form::Binary, header(-1) + integerValue(1), {}, invalidStreamFormat},
         LoadCase{"HugeColumnCount", Form::Binary, header(INT32_MAX) + descriptor(8, 21, "FieldIndex") + "\1\2\3",
-            {}},
+            {}, nullptr, true},
         LoadCase{"NoColumns", Form::Binary, header(0) + "rows without columns", {}},
         LoadCase{"RowCutShort", Form::Binary,
-            probeHeader() + probeRow(1, "a", true) + withoutLast(probeRow(2, "b", false), 1), {"1|a|True"}},
+            probeHeader() + probeRow(1, "a", true) + withoutLast(probeRow(2, "b", false), 1), {"1|a|True"},
+            nullptr, true},
         LoadCase{"TextCountPastTheEnd", Form::Binary,
             probeHeader() + probeRow(1, "a", true) + integerValue(2) + '\1' + littleEndian<std::int32_t>(1000) + "abc",
-            {"1|a|True"}},
+            {"1|a|True"}, nullptr, true},
         LoadCase{"NegativeTextCount", Form::Binary,
             probeHeader() + probeRow(1, "a", true) + integerValue(2) + '\1' + littleEndian<std::int32_t>(-1)
                 + booleanValue(1),

@@ -158,6 +158,33 @@ TEST(MemTableTest, FileSystemErrorsLeaveTheTable)
     EXPECT_EQ(rowsOf(table), std::vector<std::string>{"Cars"});
 }
 
+TEST(MemTableTest, FormatErrorsNameTheFileOnASecondLine)
+{
+    QTemporaryDir folder;
+    const QString listFile = folder.filePath("cascadelist.dat");
+    const QString propertyFile = folder.filePath("cascade.txt");
+    for (const auto &[path, bytes] : {std::pair{listFile, QByteArray("Ver but no table")},
+             std::pair{propertyFile, QByteArray("FieldIndex\tFieldValue\r\nx\t1\r\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    MemTable list(cascadeListColumns());
+    MemTable properties(propertyTableColumns());
+    try {
+        list.loadFromBinaryFile(listFile);
+        ADD_FAILURE() << "no error";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Invalid stream format\n") + listFile);
+    }
+    try {
+        properties.loadFromTextFile(propertyFile);
+        ADD_FAILURE() << "no error";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("'x' is not a valid integer value\n") + propertyFile);
+    }
+}
+
 TEST(MemTableTest, RefusesColumnsNoFileCouldHold)
 {
     EXPECT_THROW(MemTable({{"RecId", ColumnKind::Int64, 0}}), std::invalid_argument);

@@ -9,6 +9,11 @@ void ScriptedMessages::expectMessage(const QString &text)
     m_expected.enqueue({text, std::nullopt});
 }
 
+void ScriptedMessages::expectMessageStartingWith(const QString &start)
+{
+    m_expected.enqueue({start, std::nullopt, true});
+}
+
 void ScriptedMessages::expectQuestion(const QString &text, MessageButton answer)
 {
     m_expected.enqueue({text, answer});
@@ -22,7 +27,8 @@ std::optional<ScriptedMessages::ExpectedBox> ScriptedMessages::takeExpected(cons
         return std::nullopt;
     }
     const ExpectedBox expected = m_expected.dequeue();
-    if (expected.text != text || expected.answer.has_value() != question) {
+    const bool textMatches = expected.startOnly ? text.startsWith(expected.text) : text == expected.text;
+    if (!textMatches || expected.answer.has_value() != question) {
         QTest::qFail(qPrintable(QStringLiteral("Expected %1 box \"%2\", got %3 box \"%4\"")
                                     .arg(expected.answer ? QStringLiteral("question") : QStringLiteral("message"),
                                         expected.text, kind, text)),

@@ -13,6 +13,8 @@ class ScriptedMessages : public rastrel::Messages
 public:
     // The next box is a plain message with this text.
     void expectMessage(const QString &text);
+    // The next box is a plain message whose text starts so (the rest names a time, say).
+    void expectMessageStartingWith(const QString &start);
     // The next box is a question with this text; it is answered with answer.
     void expectQuestion(const QString &text, rastrel::MessageButton answer);
 
@@ -27,6 +29,7 @@ private:
     {
         QString text;
         std::optional<rastrel::MessageButton> answer; // empty for a plain message
+        bool startOnly = false;
     };
 
     // The next queued box, failing the test unless it has the given text and kind.

@@ -6,11 +6,14 @@
 
 namespace rastrel {
 
-WindowFixture::WindowFixture(const QString &exeFolder, const QStringList &startupMessages)
+WindowFixture::WindowFixture(
+    const QString &exeFolder, const QStringList &startupMessages, const QStringList &startupMessageStarts)
     : folder((exeFolder.isEmpty() ? exe.path() : exeFolder) + u'/')
 {
     for (const QString &text : startupMessages)
         messages.expectMessage(text);
+    for (const QString &start : startupMessageStarts)
+        messages.expectMessageStartingWith(start);
     window = std::make_unique<MainWindow>(folder, messages);
     newCascade = std::make_unique<NewCascadeDialog>(messages, window.get());
     window->setNewCascadeDialog(newCascade.get());

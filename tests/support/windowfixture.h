@@ -21,8 +21,10 @@ namespace rastrel {
 // program wires it.
 struct WindowFixture
 {
-    // startupMessages: the message boxes the window's creation is expected to show.
-    explicit WindowFixture(const QString &exeFolder = QString(), const QStringList &startupMessages = {});
+    // startupMessages: the message boxes the window's creation is expected to show; then those
+    // that start with startupMessageStarts (the rest names a time, say).
+    explicit WindowFixture(const QString &exeFolder = QString(), const QStringList &startupMessages = {},
+        const QStringList &startupMessageStarts = {});
     ~WindowFixture();
 
     QString exeFolder() const { return folder; }

@@ -117,11 +117,18 @@ private slots:
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("Ver garbage that is no table");
         list.close();
-        WindowFixture f(exe.path(), {QStringLiteral("Invalid stream format")});
+        const QString listFile = exe.filePath(QStringLiteral("cascades/cascadelist.dat"));
+        // The message names the file and where it was kept.
+        WindowFixture f(exe.path(), {},
+            {QStringLiteral("Invalid stream format\n%1\nThe file was kept as %1.unreadable-").arg(listFile)});
         writeJpeg(exe.filePath(QStringLiteral("shown.jpg")), 8, 8);
         f.start();
         QCOMPARE(f.messages.pending(), 0);
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->rowCount(), 0);
+        QVERIFY(!QFileInfo::exists(listFile));
+        const QStringList kept = QDir(exe.filePath(QStringLiteral("cascades"))).entryList({QStringLiteral("cascadelist.dat.*")});
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.first().startsWith(QStringLiteral("cascadelist.dat.unreadable-")));
         QCOMPARE(f.child<QLineEdit>("edtCurrentFilename")->text(), exe.filePath(QStringLiteral("shown.jpg")));
     }
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace rastrel {
 
@@ -52,6 +56,22 @@ private slots:
         QCOMPARE(shownFile(f), photoPath(entries.first()));
         QVERIFY(!anyEntrySelected(f));
         QVERIFY(f.window->windowTitle().endsWith(u' ' + entries.first()));
+    }
+
+    void aNameThatIsNotUtf8IsLeftOutWithOneLogLine()
+    {
+        QTemporaryDir folder;
+        writeJpeg(folder.filePath(QStringLiteral("good.jpg")), 8, 8);
+        for (const char *name : {"/bad\xE9.jpg", "/worse\xFF.jpg"}) {
+            const int descriptor = ::open((QFile::encodeName(folder.path()) + name).constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(descriptor >= 0);
+            ::close(descriptor);
+        }
+        WindowFixture f;
+        f.start(folder.path());
+        QCOMPARE(f.window->imageListEntries(), QStringList{QStringLiteral("good.jpg")});
+        QCOMPARE(f.child<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n').last(),
+            QStringLiteral("Left out of the image list, their names are not valid UTF-8: bad\ufffd.jpg, worse\ufffd.jpg"));
     }
 
     void startWithoutArgumentListsTheExecutableFolder()

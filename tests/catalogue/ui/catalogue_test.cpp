@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -78,8 +81,8 @@ private:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     }
 
-    // Edits a property value in the grid as a user does: double click, type, Enter.
-    static void editProperty(WindowFixture &f, int fieldIndex, const QString &value)
+    // Opens the value editor of a property in the grid as a user does: click, double click.
+    static QLineEdit *openValueEditor(WindowFixture &f, int fieldIndex)
     {
         QTreeView *grid = f.child<QTreeView>("cxGrid2");
         CascadeStore &store = f.window->catalogue().store();
@@ -87,7 +90,8 @@ private:
         for (int row = 0; row < store.propertyTable().rowCount(); ++row)
             if (store.propertyTable().text(row, FieldIndex) == QString::number(fieldIndex))
                 tableRow = row;
-        QVERIFY(tableRow >= 0);
+        if (tableRow < 0)
+            return nullptr;
         QModelIndex found;
         for (int group = 0; group < grid->model()->rowCount() && !found.isValid(); ++group) {
             const QModelIndex category = grid->model()->index(group, 0);
@@ -98,14 +102,24 @@ private:
                     found = grid->model()->index(row, 1, category);
             }
         }
-        QVERIFY(found.isValid());
+        if (!found.isValid())
+            return nullptr;
         grid->scrollTo(found);
         const QPoint centre = grid->visualRect(found).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
         QLineEdit *editor = nullptr;
-        QTRY_VERIFY((editor = grid->viewport()->findChild<QLineEdit *>()) != nullptr);
+        if (!QTest::qWaitFor([&] { return (editor = grid->viewport()->findChild<QLineEdit *>()) != nullptr; }))
+            return nullptr;
         editor->selectAll();
+        return editor;
+    }
+
+    // Edits a property value in the grid as a user does: double click, type, Enter.
+    static void editProperty(WindowFixture &f, int fieldIndex, const QString &value)
+    {
+        QLineEdit *editor = openValueEditor(f, fieldIndex);
+        QVERIFY(editor);
         // Characters that move the focus (a TAB) are pasted rather than typed.
         if (value.contains(u'\t'))
             editor->insert(value);
@@ -115,6 +129,12 @@ private:
         QTest::keyClick(editor, Qt::Key_Return);
         // The grid commits the value once the key has been handled, then closes the editor.
         QTRY_VERIFY(open.isNull());
+    }
+
+    static QColor swatchColor(const QAbstractItemModel *model, int row)
+    {
+        const QIcon swatch = model->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        return swatch.pixmap(10, 10).toImage().pixelColor(5, 5);
     }
 
 private slots:
@@ -228,6 +248,7 @@ private slots:
         const QString expectedName = renamed ? QStringLiteral("Autos") : QStringLiteral("Cascade Number 0");
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->index(0, 0).data().toString(), expectedName);
         QCOMPARE(f.window->catalogue().store().cascadeProperty(1), expectedName);
+        QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), expectedName);
         QCOMPARE(QFileInfo(f.exeFolder() + QStringLiteral("cascades/Autos/cascade.txt")).isFile(), renamed);
         QCOMPARE(QFileInfo::exists(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0")), !renamed);
         QCOMPARE(bytes(images.filePath(QStringLiteral("a.bboxes.labels.tsv"))),
@@ -238,17 +259,101 @@ private slots:
             QCOMPARE(f.window->statusLine().panelText(1), QStringLiteral("Total #2  *..bboxes.labels.tsv files were changed."));
     }
 
-    void aValueWithATabIsRefusedAtEntry()
+    void aValueThePropertyCannotTakeIsRefusedAtEntry_data()
     {
+        QTest::addColumn<int>("fieldIndex");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("TAB") << 205 << QStringLiteral("3\t4")
+                             << QStringLiteral("A property value cannot contain a TAB or a line break.") << QStringLiteral("20");
+        QTest::newRow("not a whole number") << 4 << QStringLiteral("abc")
+                                            << QStringLiteral("The property Width takes a whole number; 'abc' is not one.")
+                                            << QStringLiteral("400");
+    }
+
+    void aValueThePropertyCannotTakeIsRefusedAtEntry()
+    {
+        QFETCH(int, fieldIndex);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QFETCH(QString, kept);
         WindowFixture f;
         f.start();
         createCascade(f);
         const QByteArray before = bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0/cascade.txt"));
-        f.messages.expectMessage(QStringLiteral("A property value cannot contain a TAB or a line break."));
-        editProperty(f, 205, QStringLiteral("3\t4"));
+        f.messages.expectMessage(message);
+        editProperty(f, fieldIndex, value);
         QCOMPARE(f.messages.pending(), 0);
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(205), QStringLiteral("20"));
+        QCOMPARE(f.window->catalogue().store().cascadeProperty(fieldIndex), kept);
         QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0/cascade.txt")), before);
+    }
+
+    void theValueEditorTakesNoMoreThanAValueHolds()
+    {
+        WindowFixture f;
+        f.start();
+        createCascade(f);
+        QLineEdit *editor = openValueEditor(f, 1);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("A name of 25 characters!"));
+        QCOMPARE(editor->text(), QStringLiteral("A name of 25 charact"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+
+    void aCommitKeepsTheEditedRowInViewAndShowsNamesWhole()
+    {
+        WindowFixture f;
+        f.start();
+        createCascade(f);
+        QTreeView *grid = f.child<QTreeView>("cxGrid2");
+        QVERIFY(grid->header()->sectionSize(0) >= static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(0));
+        editProperty(f, 220, QStringLiteral("BASIC"));
+        QCOMPARE(grid->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("mode"));
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+        QCOMPARE(f.window->catalogue().store().cascadeProperty(220), QStringLiteral("BASIC"));
+    }
+
+    void aNewCascadeShowsItsColourAtOnce()
+    {
+        WindowFixture f;
+        f.start();
+        const QAbstractItemModel *model = f.child<QTableView>("cxGrid1")->model();
+        // The swatch of the newest row as the list was last told about it.
+        QColor told;
+        auto remember = [&] { told = swatchColor(model, model->rowCount() - 1); };
+        connect(model, &QAbstractItemModel::rowsInserted, this, remember);
+        connect(model, &QAbstractItemModel::dataChanged, this, remember);
+        createCascade(f);
+        QCOMPARE(told, QColor(0, 0x80, 0));
+    }
+
+    void aStartUpErrorLeavesTheListOnTheLoadedCascade()
+    {
+        QTemporaryDir exe;
+        {
+            WindowFixture f(exe.path());
+            f.start();
+            createCascade(f);
+            createCascade(f);
+        }
+        QFile broken(exe.filePath(QStringLiteral("cascades/Cascade Number 1/cascade.txt")));
+        QVERIFY(broken.open(QIODevice::ReadWrite));
+        const QByteArray properties = broken.readAll().replace("\tWidth\t400\t", "\tWidth\tabc\t");
+        broken.resize(0);
+        broken.write(properties);
+        broken.close();
+
+        WindowFixture f(exe.path(),
+            {QStringLiteral("'abc' is not a valid integer value\nCascade \"Cascade Number 1\", property 4 \"Width\"")});
+        f.start();
+        CascadeStore &store = f.window->catalogue().store();
+        QCOMPARE(f.child<QTableView>("cxGrid1")->currentIndex().row(), store.cascadeList().currentRow());
+        clickCascade(f, 0);
+        QCOMPARE(store.currentCascadeName(), QStringLiteral("Cascade Number 0"));
+        QCOMPARE(store.cascadeProperty(1), QStringLiteral("Cascade Number 0"));
+        QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("Cascade Number 0"));
     }
 
     void aRestartKeepsTheListAndTheColours()

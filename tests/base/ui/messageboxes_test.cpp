@@ -1,0 +1,95 @@
+#include "base/ui/messageboxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace rastrel {
+
+// A style that lays out dialog buttons the way one platform does.
+class ButtonLayoutStyle : public QProxyStyle
+{
+public:
+    explicit ButtonLayoutStyle(int layout)
+        : m_layout(layout)
+    {
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *data) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return m_layout;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    int m_layout;
+};
+
+class MessageBoxesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aQuestionShowsItsButtonsInTheOrderAsked_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("Windows") << int(QDialogButtonBox::WinLayout);
+        QTest::newRow("Mac") << int(QDialogButtonBox::MacLayout);
+        QTest::newRow("KDE") << int(QDialogButtonBox::KdeLayout);
+        QTest::newRow("GNOME") << int(QDialogButtonBox::GnomeLayout);
+        QTest::newRow("Android") << int(QDialogButtonBox::AndroidLayout);
+    }
+
+    void aQuestionShowsItsButtonsInTheOrderAsked()
+    {
+        QFETCH(int, layout);
+        QStyle *previous = QApplication::style();
+        previous->setParent(nullptr); // kept for the next rows
+        QApplication::setStyle(new ButtonLayoutStyle(layout));
+
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QList<QAbstractButton *> buttons = box->buttons();
+            std::sort(buttons.begin(), buttons.end(),
+                [](QAbstractButton *a, QAbstractButton *b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+            for (QAbstractButton *button : buttons)
+                shown.append(button->text().remove(u'&'));
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        MessageBoxes boxes;
+        const MessageButton answer = boxes.ask(QStringLiteral("Annotation name has changed,\r\ndo you want to change name in directory images as well?"),
+            {MessageButton::Ok, MessageButton::Cancel, MessageButton::Ignore});
+
+        QApplication::setStyle(previous);
+        QCOMPARE(shown, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("Ignore")}));
+        QCOMPARE(answer, MessageButton::Cancel);
+    }
+
+    void theChosenButtonIsTheAnswer()
+    {
+        QTimer::singleShot(0, this, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton *button : box->buttons())
+                if (button->text().remove(u'&') == QStringLiteral("Ignore"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        MessageBoxes boxes;
+        QCOMPARE(boxes.ask(QStringLiteral("Go on?"), {MessageButton::Ok, MessageButton::Cancel, MessageButton::Ignore}),
+            MessageButton::Ignore);
+    }
+};
+
+} // namespace rastrel
+
+QTEST_MAIN(rastrel::MessageBoxesTest)
+#include "messageboxes_test.moc"
