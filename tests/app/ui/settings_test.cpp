@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -222,7 +223,10 @@ private slots:
             compareText(savedSettings(exeFolder), golden(goldenFile, {{QStringLiteral("${FOLDER}"), folder()}}));
         }
         WindowFixture second(exe.path());
+        QSignalSpy opened(&second.window->browser(), &ImageBrowser::imageLoading);
         second.start(startOnOtherFolder ? otherFolder() : folder());
+        // Once by the start-up listing, once by the restore; selecting the entry is no click.
+        QCOMPARE(opened.count(), 2);
         QCOMPARE(second.child<QLineEdit>("Edit1")->text(), folder());
         QCOMPARE(second.window->browser().currentFile(), shownBeforeClose);
         verifyArrangement(second);
@@ -308,7 +312,7 @@ private slots:
         QCOMPARE(loggedLines(f), logged);
     }
 
-    void aDamagedFileRestoresWhatCanBeRead_data()
+    void aHandWrittenOrDamagedFileRestoresWhatCanBeRead_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("logged");
@@ -322,6 +326,14 @@ private slots:
         };
         QTest::newRow("hand-written yes") << QByteArray("[Form2]\r\ntbAdd_Down=yes\r\n") << QStringList()
                                           << WindowStep([](WindowFixture &f) { QVERIFY(button(f, "tbAdd")->isChecked()); });
+        QTest::newRow("current image gone")
+            << QByteArray("[Form2]\r\nedtCurrentFilename_Text=/gone/b.jpg\r\n"
+                          "[Form2\\ListBox1_Items]\r\nCount=2\r\nItem0=a.jpg\r\nItem1=b.jpg\r\n")
+            << QStringList() << WindowStep([](WindowFixture &f) {
+                   QCOMPARE(f.window->imageListEntries(), (QStringList{"a.jpg", "b.jpg"}));
+                   QVERIFY(f.window->windowTitle().endsWith(QStringLiteral(" x.jpg")));
+                   QVERIFY(!f.child<QListView>("ListBox1")->selectionModel()->hasSelection());
+               });
         QTest::newRow("empty") << QByteArray() << QStringList() << WindowStep([](WindowFixture &f) {
             QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("AnnotationLabel"));
             QVERIFY(button(f, "tbDesign")->isChecked());
@@ -351,7 +363,7 @@ private slots:
                                          << listRestored({"x.jpg"});
     }
 
-    void aDamagedFileRestoresWhatCanBeRead()
+    void aHandWrittenOrDamagedFileRestoresWhatCanBeRead()
     {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, logged);
