@@ -28,8 +28,6 @@ class IniFile
 public:
     explicit IniFile(QString path);
 
-    const QString &path() const { return m_path; }
-
     // Reads the file again when its time stamp changed since it was last read or written, or
     // when it never was; a missing file reads as empty. Returns whether it read.
     bool reloadIfChanged();

@@ -10,6 +10,7 @@
 class QLineEdit;
 class QMainWindow;
 class QToolButton;
+class QWidget;
 
 namespace rastrel {
 
