@@ -1,5 +1,7 @@
 #include "support/windowfixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -143,7 +145,8 @@ class SettingsTest : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir photos;
+    // A folder name outside ASCII: the settings file keeps any path.
+    QTemporaryDir photos{QDir::tempPath() + QStringLiteral("/Fotos j\u00F6rg \u20AC-XXXXXX")};
     QTemporaryDir otherPhotos;
     QString folder() const { return photos.path() + u'/'; }
     QString otherFolder() const { return otherPhotos.path() + u'/'; }
@@ -277,6 +280,24 @@ private slots:
         second.start();
         QTRY_VERIFY(second.window->isMaximized());
         QCOMPARE(second.window->normalGeometry(), kArrangedGeometry);
+    }
+
+    void anUnreadableFileIsReportedAndTheWindowStillOpensAndCloses()
+    {
+        QTemporaryDir exe;
+        QVERIFY(QDir(exe.path()).mkdir(QStringLiteral("rastrel.ini")));
+        WindowFixture f(exe.path());
+        f.start();
+        QVERIFY(f.window->isVisible());
+        const QString prefix = QStringLiteral("rastrel.ini: ");
+        QCOMPARE(loggedLines(f).size(), 1);
+        const QString reported = loggedLines(f).first();
+        QVERIFY2(reported.startsWith(prefix + QStringLiteral("Cannot open file")), qPrintable(reported));
+        // Closing cannot read the file either: the save shows the same error in a box and writes nothing.
+        f.messages.expectMessage(reported.mid(prefix.size()));
+        QVERIFY(f.window->close());
+        QCOMPARE(f.messages.pending(), 0);
+        QVERIFY(QFileInfo(settingsPath(exe.path() + u'/')).isDir());
     }
 
     void aRectangleIsPlacedOnlyWhereItFitsTheScreen_data()
