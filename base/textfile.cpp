@@ -51,26 +51,6 @@ QString decodeByMark(std::string_view bytes, TextEncoding &encoding)
     return fromAnsi(bytes);
 }
 
-QStringList splitLines(QStringView text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const QChar unit = text[at];
-        if (unit != u'\r' && unit != u'\n') {
-            ++at;
-            continue;
-        }
-        lines.append(text.mid(start, at - start).toString());
-        at += (unit == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') ? 2 : 1;
-        start = at;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start).toString());
-    return lines;
-}
-
 QByteArray encodeUtf16(const QString &text, bool littleEndian)
 {
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
@@ -91,6 +71,26 @@ QString shownPath(const QString &path)
 }
 
 } // namespace
+
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const QChar unit = text[at];
+        if (unit != u'\r' && unit != u'\n') {
+            ++at;
+            continue;
+        }
+        lines.append(text.mid(start, at - start).toString());
+        at += (unit == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') ? 2 : 1;
+        start = at;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start).toString());
+    return lines;
+}
 
 TextFileContent decodeText(const QByteArray &bytes)
 {

@@ -15,8 +15,9 @@ struct TextFileContent
     TextEncoding encoding = TextEncoding::Ansi;
 };
 
-// Decodes bytes by their byte-order mark, Windows-1252 when there is none. Lines end at CR LF,
-// a lone LF or a lone CR; a break at the very end does not start another line.
+// Lines end at CR LF, a lone LF or a lone CR; a break at the very end does not start another line.
+QStringList splitLines(QStringView text);
+// Decodes bytes by their byte-order mark, Windows-1252 when there is none, and splits the lines.
 TextFileContent decodeText(const QByteArray &bytes);
 // Encodes lines with CR LF after every line, a byte-order mark for the Unicode encodings.
 QByteArray encodeText(const QStringList &lines, TextEncoding encoding);

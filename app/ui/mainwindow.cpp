@@ -2,6 +2,7 @@
 
 #include "annotate/ui/annotationpanel.h"
 #include "app/ui/maintoolbar.h"
+#include "app/ui/windowsettings.h"
 #include "base/messages.h"
 #include "base/ui/statusline.h"
 #include "base/ui/titlelabel.h"
@@ -12,6 +13,7 @@
 #include "training/ui/logconsole.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,6 +71,7 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
     m_scoreFilter = new ScoreFilterBar(m_toolBar->images().value(13), this);
     m_annotationPanel = new AnnotationPanel(this);
     buildLayout();
+    m_settings = new WindowSettings(*this, *m_browser, m_exeFolder, m_messages);
     wireFeatures();
     resize(729, 637);
     setMinimumSize(520, 420);
@@ -79,6 +82,8 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
 
 MainWindow::~MainWindow()
 {
+    // Settings are written at close; a window destroyed without closing writes them now.
+    m_settings->saveOnce();
     // The catalogue's models follow its tables; the panel goes before the widgets it feeds.
     delete m_catalogue;
 }
@@ -169,6 +174,9 @@ void MainWindow::wireFeatures()
     connect(m_browser, &ImageBrowser::logLine, this, [this](const QString &line) {
         guarded(m_messages, [&] { m_logConsole->appendLine(line); });
     });
+    connect(m_settings, &WindowSettings::problem, this, [this](const QString &line) {
+        guarded(m_messages, [&] { m_logConsole->appendLine(line); });
+    });
     connect(m_toolBar->newCascadeButton, &QToolButton::clicked, this, [this] {
         guarded(m_messages, [this] {
             if (m_newCascadeDialog)
@@ -210,6 +218,19 @@ QString MainWindow::imageFolderText() const
 QStringList MainWindow::imageListEntries() const
 {
     return m_browser->imageListEntries();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    m_settings->restoreOnce();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        m_settings->saveOnce();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

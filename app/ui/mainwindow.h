@@ -17,6 +17,7 @@ class NewCascadeDialog;
 class PictureLayers;
 class ScoreFilterBar;
 class StatusLine;
+class WindowSettings;
 
 // The main window: lays out the features' widgets and wires them to each other. The features
 // hold the behaviour.
@@ -50,6 +51,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildLayout();
@@ -70,6 +73,7 @@ private:
     ScoreFilterBar *m_scoreFilter;
     AnnotationPanel *m_annotationPanel;
     NewCascadeDialog *m_newCascadeDialog = nullptr;
+    WindowSettings *m_settings;
 };
 
 } // namespace rastrel

@@ -86,6 +86,25 @@ QStringList ImageBrowser::imageListEntries() const
     return m_entries->stringList();
 }
 
+void ImageBrowser::setImageListEntries(const QStringList &entries)
+{
+    m_selectingEntry = true;
+    m_entries->setStringList(entries);
+    m_selectingEntry = false;
+}
+
+void ImageBrowser::selectEntryOfFile(const QString &path)
+{
+    const int index = indexOfFileName(m_entries->stringList(), QFileInfo(path).fileName());
+    if (index >= 0) {
+        selectEntry(index);
+        return;
+    }
+    m_selectingEntry = true;
+    m_imageList->selectionModel()->clearSelection();
+    m_selectingEntry = false;
+}
+
 bool ImageBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_pathBox && event->type() == QEvent::KeyPress) {
@@ -136,13 +155,11 @@ void ImageBrowser::loadPathBoxTarget(const QString &fileName)
 void ImageBrowser::fillFileList(const QString &fileName)
 {
     const QString folder = m_pathBox->text();
-    m_selectingEntry = true;
     QStringList unopenable;
-    m_entries->setStringList(listJpegFiles(folder, &unopenable));
+    setImageListEntries(listJpegFiles(folder, &unopenable));
     if (!unopenable.isEmpty())
         emit logLine(QStringLiteral("Left out of the image list, their names are not valid UTF-8: ")
             + unopenable.join(QStringLiteral(", ")));
-    m_selectingEntry = false;
     const QStringList entries = m_entries->stringList();
     int chosen = 0;
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {

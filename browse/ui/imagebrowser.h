@@ -36,6 +36,11 @@ public:
     // The full path of the image shown last; empty before the first one.
     QString currentFile() const;
     QStringList imageListEntries() const;
+    // Replaces the list's entries as they are, without listing the folder or opening an entry.
+    void setImageListEntries(const QStringList &entries);
+    // Selects the entry equal to the file name part of path, without regard to letter case, as the
+    // program's own choice rather than a click; no entry is selected when none matches.
+    void selectEntryOfFile(const QString &path);
 
     // Loads what the path box names: a file is shown, a folder is listed (and fileName, when it is
     // one of the folder's images, selected and shown; otherwise the first image).

@@ -52,10 +52,14 @@ private slots:
         const QStringList entries = f.window->imageListEntries();
         QCOMPARE(QSet<QString>(entries.begin(), entries.end()),
             (QSet<QString>{"a.jpg", "B.JPEG", "c.jpg", "grey.jpg", "broken.jpg"}));
-        // The first listed image is shown but no entry is selected.
+        QCOMPARE(shownFile(f), photoPath(entries.first()));
+        QVERIFY(f.window->windowTitle().endsWith(u' ' + entries.first()));
+        // The first showing re-opens the shown image and selects its entry...
+        QCOMPARE(f.child<QListView>("ListBox1")->currentIndex().data().toString(), entries.first());
+        // ...while loading the folder shows the first listed image but selects no entry.
+        f.window->browser().loadPathBoxTarget();
         QCOMPARE(shownFile(f), photoPath(entries.first()));
         QVERIFY(!anyEntrySelected(f));
-        QVERIFY(f.window->windowTitle().endsWith(u' ' + entries.first()));
     }
 
     void aNameThatIsNotUtf8IsLeftOutWithOneLogLine()

@@ -374,7 +374,9 @@ private slots:
         QCOMPARE(again.child<QTableView>("cxGrid1")->currentIndex().row(), 2);
         QCOMPARE(again.window->catalogue().store().colorOf(QStringLiteral("Cascade Number 1")), 0x0000FFu);
         QCOMPARE(again.window->catalogue().store().colorOf(QStringLiteral("Cascade Number 2")), 0x008000u);
-        QCOMPARE(again.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("Cascade Number 2"));
+        // Start-up puts the current cascade's name into the label box; the settings then bring back
+        // the label it held when the window closed.
+        QCOMPARE(again.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("Cascade Number 1"));
     }
 };
 
