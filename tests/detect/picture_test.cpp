@@ -1,4 +1,5 @@
 #include "detect/picture.h"
+#include "support/hostileimages.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -120,26 +121,6 @@ TEST(PictureTest, WhatCannotBeDecodedGivesNoPicture)
     // A PNG under a .jpg name is decoded by its content.
     ASSERT_TRUE(photo.save(folder.filePath(QStringLiteral("png.jpg")), "PNG"));
     EXPECT_EQ(DecodedImage::fromFile(folder.filePath(QStringLiteral("png.jpg"))).size(), QSize(200, 100));
-}
-
-// A small JPEG whose frame header claims another size.
-QByteArray jpegClaiming(int width, int height)
-{
-    QImage small(16, 16, QImage::Format_RGB888);
-    small.fill(Qt::gray);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "JPEG");
-    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
-    if (frame < 0)
-        return {};
-    // Marker, length (2), precision (1), then height and width, big-endian.
-    jpeg[frame + 5] = char(height >> 8);
-    jpeg[frame + 6] = char(height & 0xFF);
-    jpeg[frame + 7] = char(width >> 8);
-    jpeg[frame + 8] = char(width & 0xFF);
-    return jpeg;
 }
 
 long peakResidentKilobytes()
