@@ -46,6 +46,8 @@ inline void writeCatalogue(const QString &exeFolder, const std::vector<Catalogue
         MemTable properties(propertyTableColumns());
         fillBuiltinProperties(properties);
         setProperty(properties, 1, cascade.name);
+        setProperty(properties, 4, QStringLiteral("24"));
+        setProperty(properties, 5, QStringLiteral("24"));
         setProperty(properties, 6, cascade.color);
         setProperty(properties, 7, cascade.enabled);
         properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
