@@ -189,6 +189,29 @@ private slots:
         QVERIFY(status().contains(QStringLiteral("not saved")));
     }
 
+    void anImageAskedForDuringARunIsShownOnceTheRunEnds()
+    {
+        const QString plain = writeJpeg(photos.filePath(QStringLiteral("plain.jpg")), 40, 30);
+        DetectionView &detection = f->window->detection();
+        QStringList asked;
+        // The log lets events through while the cascades run; a click on another image lands there.
+        const QMetaObject::Connection clickDuringRun = connect(&detection, &DetectionView::logLine, this, [&] {
+            if (asked.isEmpty()) {
+                asked << plain;
+                detection.showImage(plain);
+                QCOMPARE(picture("Image1")->picture().size(), QSize(548, 342));
+            }
+        });
+        showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
+        disconnect(clickDuringRun);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(picture("Image1")->picture().size(), QSize(40, 30));
+        QCOMPARE(picture("Image3")->picture().size(), QSize(40, 30));
+        QCOMPARE(detections().size(), 0);
+        QCOMPARE(f->window->pictures().defaultPrefix(), QStringLiteral("plain-"));
+        QVERIFY(f->window->pictures().marker()->isVisible());
+    }
+
     void damagedImagesAndCascadesLeaveTheWindowWorking()
     {
         QFile bomb(photos.filePath(QStringLiteral("bomb.jpg")));
