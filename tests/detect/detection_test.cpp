@@ -10,12 +10,23 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 namespace rastrel {
 namespace {
+
+// The detector's threads decide the order of its detections; compare them in a fixed order.
+std::vector<ImageRect> sorted(std::vector<ImageRect> boxes)
+{
+    std::sort(boxes.begin(), boxes.end(), [](const ImageRect &a, const ImageRect &b) {
+        return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
+    });
+    return boxes;
+}
 
 struct WalkResult
 {
@@ -109,7 +120,7 @@ TEST_F(CascadeWalkTest, EveryCascadeLooksAtTheUndrawnImage)
         });
     ASSERT_EQ(found.size(), 2u);
     ASSERT_FALSE(found[0].boxes.empty());
-    EXPECT_EQ(found[0].boxes, found[1].boxes);
+    EXPECT_EQ(sorted(found[0].boxes), sorted(found[1].boxes));
     // Both cascades' boxes end up drawn, the later one over the earlier.
     const ImageRect box = found[1].boxes[0];
     EXPECT_EQ(image.drawnPicture().pixelColor(box.left, (box.top + box.bottom) / 2), QColor(Qt::white));
@@ -123,7 +134,7 @@ TEST_F(CascadeWalkTest, ACascadeFileIsParsedAgainOnlyWhenItChanged)
     const WalkResult second = walk();
     EXPECT_EQ(m_classifiers.parseCount(), 1);
     EXPECT_EQ(first.log, second.log);
-    EXPECT_EQ(first.found[0].boxes, second.found[0].boxes);
+    EXPECT_EQ(sorted(first.found[0].boxes), sorted(second.found[0].boxes));
 
     // Same size, another modification time: parsed again.
     QFile file(classifierOf(QStringLiteral("Faces")));

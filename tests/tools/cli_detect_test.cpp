@@ -63,8 +63,8 @@ TEST_F(CliDetectTest, PrintsEachDetectionOfAFolderAndReportsWhatItCannotRead)
     EXPECT_EQ(result.exitCode, 1);
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
-    // The face the detector finds in the photo, in UTF-8 after the folder's own name.
-    EXPECT_EQ(lines.first(), folder + QStringLiteral("/messi5.jpg\tFaces\t246\t64\t81\t81"));
+    // A face the detector finds in the photo, in UTF-8 after the folder's own name.
+    EXPECT_TRUE(lines.contains(folder + QStringLiteral("/messi5.jpg\tFaces\t246\t64\t81\t81")));
     for (const QString &line : lines)
         EXPECT_TRUE(line.startsWith(folder + QStringLiteral("/messi5.jpg\tFaces\t"))) << line.toStdString();
     EXPECT_TRUE(result.err.contains(folder + QStringLiteral("/bomb.jpg is 30000 x 30000 pixels")))
