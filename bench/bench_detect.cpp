@@ -74,26 +74,31 @@ int main(int argc, char *argv[])
     writeTwelveMegapixelPhoto(next);
 
     std::printf("showing a 12-megapixel JPEG with one enabled cascade\n");
-    cv::CascadeClassifier classifier(kFaceCascade);
-    size_t bareFound = 0;
-    const double bare = bestOf(3, [&] {
-        const cv::Mat image = cv::imread(encodedFirst, cv::IMREAD_UNCHANGED);
-        std::vector<cv::Rect> found;
-        classifier.detectMultiScale(image, found, 1.1, 3, cv::CASCADE_DO_CANNY_PRUNING, cv::Size(8, 8), cv::Size());
-        bareFound = found.size();
-    });
-
     rastrel::DetectionView &detection = window.detection();
     QElapsedTimer firstShowing;
     firstShowing.start();
     detection.showImage(first);
     const double withParse = firstShowing.nsecsElapsed() / 1e6;
-    const double shown = bestOf(3, [&] { detection.showImage(first); });
+
+    // The two contenders take turns, so that a change in the machine's load hits both alike.
+    cv::CascadeClassifier classifier(kFaceCascade);
+    size_t bareFound = 0;
+    double bare = 1e300;
+    double shown = 1e300;
+    for (int round = 0; round < 4; ++round) {
+        bare = std::min(bare, bestOf(1, [&] {
+            const cv::Mat image = cv::imread(encodedFirst, cv::IMREAD_UNCHANGED);
+            std::vector<cv::Rect> found;
+            classifier.detectMultiScale(image, found, 1.1, 3, cv::CASCADE_DO_CANNY_PRUNING, cv::Size(8, 8), cv::Size());
+            bareFound = found.size();
+        }));
+        shown = std::min(shown, bestOf(1, [&] { detection.showImage(first); }));
+    }
     detection.showImage(next);
     std::printf("  imread + detectMultiScale %.0f ms (%zu found), window %.0f ms (%d found), ratio %.3f\n", bare,
         bareFound, shown, detection.detections().size(), shown / bare);
     std::printf("  first showing, cascade parsed: %.0f ms\n", withParse);
-    std::printf("  cascade parses after showing 5 images: %d (one parse means it was kept)\n",
+    std::printf("  cascade parses after showing 6 images: %d (one parse means it was kept)\n",
         detection.classifiers().parseCount());
     return 0;
 }
