@@ -1,4 +1,5 @@
 #include "detect/picture.h"
+#include "support/cataloguefiles.h"
 #include "support/hostileimages.h"
 
 #include <QBuffer>
@@ -97,28 +98,31 @@ TEST(PictureTest, WhatCannotBeDecodedGivesNoPicture)
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("\xFF\xD8\xFF garbage");
     garbage.close();
-    QImage photo(200, 100, QImage::Format_RGB888);
-    photo.fill(Qt::blue);
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(photo.save(&buffer, "JPEG"));
-    }
+    QFile photoFile(kMessiPhoto);
+    ASSERT_TRUE(photoFile.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = photoFile.readAll();
     QFile truncated(folder.filePath(QStringLiteral("cut.jpg")));
     ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
-    truncated.write(jpeg.left(jpeg.size() / 3));
+    truncated.write(jpeg.left(jpeg.size() / 2));
     truncated.close();
+    QFile headerOnly(folder.filePath(QStringLiteral("head.jpg")));
+    ASSERT_TRUE(headerOnly.open(QIODevice::WriteOnly));
+    headerOnly.write(jpeg.left(300));
+    headerOnly.close();
 
     EXPECT_TRUE(DecodedImage::fromFile(garbage.fileName()).isNull());
     EXPECT_TRUE(DecodedImage::fromFile(folder.filePath(QStringLiteral("missing.jpg"))).isNull());
     EXPECT_TRUE(DecodedImage::fromFile(folder.path()).isNull());
     // A truncated JPEG shows what could be decoded, at its full size.
+    // A JPEG cut in its pixel data shows what could be decoded, at its full size; one cut in
+    // its header shows nothing.
     const DecodedImage cut = DecodedImage::fromFile(truncated.fileName());
-    if (!cut.isNull())
-        EXPECT_EQ(cut.size(), QSize(200, 100));
+    EXPECT_EQ(cut.size(), QSize(548, 342));
     EXPECT_TRUE(cut.refusal().isEmpty());
+    EXPECT_TRUE(DecodedImage::fromFile(headerOnly.fileName()).isNull());
     // A PNG under a .jpg name is decoded by its content.
+    QImage photo(200, 100, QImage::Format_RGB888);
+    photo.fill(Qt::blue);
     ASSERT_TRUE(photo.save(folder.filePath(QStringLiteral("png.jpg")), "PNG"));
     EXPECT_EQ(DecodedImage::fromFile(folder.filePath(QStringLiteral("png.jpg"))).size(), QSize(200, 100));
 }
