@@ -145,6 +145,20 @@ TEST_F(CascadeWalkTest, ACascadeFileIsParsedAgainOnlyWhenItChanged)
     EXPECT_EQ(m_classifiers.parseCount(), 2);
 }
 
+TEST_F(CascadeWalkTest, AnImageSmallerThanTheWindowHasNoDetections)
+{
+    writeCatalogue(exeFolder(), {{QStringLiteral("Faces"), QStringLiteral("True"), QString(), kFaceCascade}});
+    QTemporaryDir photos;
+    const QString tiny = photos.filePath(QStringLiteral("tiny.jpg"));
+    QImage pixel(1, 1, QImage::Format_Grayscale8);
+    pixel.fill(Qt::gray);
+    ASSERT_TRUE(pixel.save(tiny));
+    const WalkResult result = walk(tiny);
+    ASSERT_EQ(result.found.size(), 1u);
+    EXPECT_TRUE(result.found[0].boxes.empty());
+    EXPECT_EQ(result.log.last(), u"total found: 0");
+}
+
 TEST_F(CascadeWalkTest, ACascadeFileThatCannotBeUsedEndsTheWalkWithItsError)
 {
     QFile face(kFaceCascade);

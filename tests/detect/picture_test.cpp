@@ -2,7 +2,6 @@
 #include "support/cataloguefiles.h"
 #include "support/hostileimages.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
