@@ -8,6 +8,9 @@
 
 #include <opencv2/objdetect.hpp>
 
+#include <algorithm>
+#include <tuple>
+
 namespace rastrel {
 
 struct ClassifierCache::Entry
@@ -57,6 +60,11 @@ std::vector<ImageRect> ClassifierCache::detect(const QString &cascadeFile, const
     } catch (const cv::Exception &error) {
         throw Error(QStringLiteral("%1 cannot detect: %2").arg(cascadeFile, QString::fromStdString(error.msg)));
     }
+    // The detector's threads hand their detections over in a varying order. Reading order keeps
+    // the indices, and so the crop file names, the same each time an image is shown.
+    std::sort(found.begin(), found.end(), [](const cv::Rect &a, const cv::Rect &b) {
+        return std::tie(a.y, a.x, a.height, a.width) < std::tie(b.y, b.x, b.height, b.width);
+    });
     std::vector<ImageRect> boxes;
     boxes.reserve(found.size());
     for (const cv::Rect &r : found)

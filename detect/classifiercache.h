@@ -24,9 +24,9 @@ public:
     ClassifierCache(const ClassifierCache &) = delete;
     ClassifierCache &operator=(const ClassifierCache &) = delete;
 
-    // The detections of the cascade file on the image, in the detector's order: scale step 1.1,
-    // 3 neighbouring hits, Canny pruning, smallest window 8 x 8, no largest. Throws Error when
-    // the file is not a cascade the detector can use.
+    // The detections of the cascade file on the image in reading order (top, then left): scale
+    // step 1.1, 3 neighbouring hits, Canny pruning, smallest window 8 x 8, no largest. Throws
+    // Error when the file is not a cascade the detector can use.
     std::vector<ImageRect> detect(const QString &cascadeFile, const DecodedImage &image);
 
     // How many times a cascade file has been parsed.

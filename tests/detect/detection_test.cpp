@@ -10,23 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <memory>
-#include <tuple>
 
 #include <gtest/gtest.h>
 
 namespace rastrel {
 namespace {
-
-// The detector's threads decide the order of its detections; compare them in a fixed order.
-std::vector<ImageRect> sorted(std::vector<ImageRect> boxes)
-{
-    std::sort(boxes.begin(), boxes.end(), [](const ImageRect &a, const ImageRect &b) {
-        return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
-    });
-    return boxes;
-}
 
 struct WalkResult
 {
@@ -91,12 +80,8 @@ TEST_F(CascadeWalkTest, RunsEnabledTrainedCascadesInListOrderWithTheirColours)
     EXPECT_EQ(result.log[1], QStringLiteral("total found: %1").arg(result.found[0].boxes.size()));
     EXPECT_EQ(result.log[2], QStringLiteral("Loading cascade: ") + classifierOf(QStringLiteral("Eyes")));
 
-    // The faces of the photo, well inside it.
-    ASSERT_FALSE(result.found[0].boxes.empty());
-    const ImageRect face = result.found[0].boxes[0];
-    EXPECT_GT(face.width(), 30);
-    EXPECT_EQ(face.width(), face.height());
-    EXPECT_TRUE(QRect(0, 0, 548, 342).contains(QRect(face.left, face.top, face.width(), face.height())));
+    // Both faces of the photo, in reading order whatever order the detector's threads found them in.
+    EXPECT_EQ(result.found[0].boxes, (std::vector<ImageRect>{{246, 64, 327, 145}, {227, 94, 264, 131}}));
 
     // Named cascades run whether enabled or not, still in list order.
     const WalkResult named = walk(kMessiPhoto, {{QStringLiteral("Off"), QStringLiteral("Faces")}});
@@ -120,7 +105,7 @@ TEST_F(CascadeWalkTest, EveryCascadeLooksAtTheUndrawnImage)
         });
     ASSERT_EQ(found.size(), 2u);
     ASSERT_FALSE(found[0].boxes.empty());
-    EXPECT_EQ(sorted(found[0].boxes), sorted(found[1].boxes));
+    EXPECT_EQ(found[0].boxes, found[1].boxes);
     // Both cascades' boxes end up drawn, the later one over the earlier.
     const ImageRect box = found[1].boxes[0];
     EXPECT_EQ(image.drawnPicture().pixelColor(box.left, (box.top + box.bottom) / 2), QColor(Qt::white));
@@ -134,7 +119,7 @@ TEST_F(CascadeWalkTest, ACascadeFileIsParsedAgainOnlyWhenItChanged)
     const WalkResult second = walk();
     EXPECT_EQ(m_classifiers.parseCount(), 1);
     EXPECT_EQ(first.log, second.log);
-    EXPECT_EQ(sorted(first.found[0].boxes), sorted(second.found[0].boxes));
+    EXPECT_EQ(first.found[0].boxes, second.found[0].boxes);
 
     // Same size, another modification time: parsed again.
     QFile file(classifierOf(QStringLiteral("Faces")));

@@ -62,11 +62,9 @@ TEST_F(CliDetectTest, PrintsEachDetectionOfAFolderAndReportsWhatItCannotRead)
     const CliRun result = run({folder});
     EXPECT_EQ(result.exitCode, 1);
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_FALSE(lines.isEmpty());
-    // A face the detector finds in the photo, in UTF-8 after the folder's own name.
-    EXPECT_TRUE(lines.contains(folder + QStringLiteral("/messi5.jpg\tFaces\t246\t64\t81\t81")));
-    for (const QString &line : lines)
-        EXPECT_TRUE(line.startsWith(folder + QStringLiteral("/messi5.jpg\tFaces\t"))) << line.toStdString();
+    // The faces of the photo in reading order, in UTF-8 after the folder's own name.
+    EXPECT_EQ(lines, (QStringList{folder + QStringLiteral("/messi5.jpg\tFaces\t246\t64\t81\t81"),
+                         folder + QStringLiteral("/messi5.jpg\tFaces\t227\t94\t37\t37")}));
     EXPECT_TRUE(result.err.contains(folder + QStringLiteral("/bomb.jpg is 30000 x 30000 pixels")))
         << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(folder + QStringLiteral("/broken.jpg")));

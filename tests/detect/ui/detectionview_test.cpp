@@ -15,8 +15,7 @@ namespace rastrel {
 
 namespace {
 
-// One of the detections of the frontal-face cascade in the photo. The detector's threads decide
-// the order of its detections, so the tests look it up.
+// The first detection of the frontal-face cascade in the photo.
 const ImageRect kFace{246, 64, 327, 145};
 const QPoint kInsideFace(286, 104);
 
@@ -36,14 +35,6 @@ private:
     PictureView *picture(const char *name) const { return f->child<PictureView>(name); }
     QString status() const { return f->window->statusLine().panelText(1); }
     const DetectionList &detections() const { return f->window->detection().detections(); }
-    int faceIndex() const
-    {
-        for (int i = 0; i < detections().size(); ++i) {
-            if (detections().at(i).r == kFace)
-                return i;
-        }
-        return -1;
-    }
     QStringList logLines() const
     {
         return f->child<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
@@ -78,7 +69,8 @@ private slots:
 
     void showingAnImageRecordsAndDrawsItsDetections()
     {
-        QVERIFY(faceIndex() >= 0);
+        QCOMPARE(detections().size(), 2);
+        QCOMPARE(detections().at(0).r, kFace);
         QCOMPARE(detections().current(), -1);
         const QPoint onLeftEdge(kFace.left, (kFace.top + kFace.bottom) / 2);
         QCOMPARE(picture("Image1")->picture().pixelColor(onLeftEdge), QColor(Qt::red));
@@ -97,8 +89,8 @@ private slots:
         PictureView *shown = picture("Image1");
         const QPoint onLeftEdge(kFace.left, (kFace.top + kFace.bottom) / 2);
         pointAt(kInsideFace);
-        QCOMPARE(detections().current(), faceIndex());
-        QCOMPARE(status(), QStringLiteral("X: 286 Y: 104 Rect #%1 type: 0 isSaved: Not Saved").arg(faceIndex()));
+        QCOMPARE(detections().current(), 0);
+        QCOMPARE(status(), QStringLiteral("X: 286 Y: 104 Rect #0 type: 0 isSaved: Not Saved"));
         QCOMPARE(shown->picture().pixelColor(onLeftEdge), QColor(0, 255, 255));
         QCOMPARE(picture("Image2")->picture().pixelColor(onLeftEdge), QColor(Qt::red));
 
@@ -113,7 +105,7 @@ private slots:
         f->window->detection().setBusy(true);
         f->window->setStatus(QStringLiteral("training"));
         pointAt(kInsideFace);
-        QCOMPARE(detections().current(), faceIndex());
+        QCOMPARE(detections().current(), 0);
         QCOMPARE(status(), QStringLiteral("training"));
         f->window->detection().setBusy(false);
     }
@@ -132,11 +124,11 @@ private slots:
         PictureView *shown = picture("Image1");
         pointAt(kInsideFace);
         QTest::mouseClick(shown, Qt::RightButton, {}, kInsideFace);
-        const QString crop = cascadeFolder() + QStringLiteral("positive_images/messi5-%1.jpg").arg(faceIndex());
+        const QString crop = cascadeFolder() + QStringLiteral("positive_images/messi5-0.jpg");
         QCOMPARE(QImageReader::imageFormat(crop), QByteArray("jpeg"));
         QCOMPARE(QImageReader(crop).size(), QSize(kFace.width(), kFace.height()));
-        QCOMPARE(status(), QStringLiteral("messi5-%1.jpg  saved;  positive_images count: 1").arg(faceIndex()));
-        QVERIFY(detections().at(faceIndex()).isSaved);
+        QCOMPARE(status(), QStringLiteral("messi5-0.jpg  saved;  positive_images count: 1"));
+        QVERIFY(detections().at(0).isSaved);
         CascadeStore &store = f->window->catalogue().store();
         QCOMPARE(store.cascadeProperty(203), QStringLiteral("1"));
 
@@ -154,7 +146,7 @@ private slots:
         showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
         pointAt(kInsideFace);
         QTest::mouseClick(shown, Qt::MiddleButton, {}, kInsideFace);
-        QVERIFY(QFile::exists(cascadeFolder() + QStringLiteral("negative_images/messi5-%1.jpg").arg(faceIndex())));
+        QVERIFY(QFile::exists(cascadeFolder() + QStringLiteral("negative_images/messi5-0.jpg")));
         QCOMPARE(store.cascadeProperty(204), QStringLiteral("1"));
     }
 
@@ -166,7 +158,7 @@ private slots:
         pointAt(kInsideFace);
         QTest::mouseClick(picture("Image1"), Qt::LeftButton, {}, kInsideFace);
         QVERIFY(!QDir(cascadeFolder() + QStringLiteral("positive_images")).exists());
-        QVERIFY(!detections().at(faceIndex()).isSaved);
+        QVERIFY(!detections().at(0).isSaved);
         QCOMPARE(f->window->catalogue().store().cascadeProperty(203), QStringLiteral("many"));
     }
 
