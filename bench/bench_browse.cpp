@@ -4,7 +4,7 @@
 #include "app/ui/mainwindow.h"
 #include "base/ui/messageboxes.h"
 #include "browse/ui/imagebrowser.h"
-#include "detect/ui/picturelayers.h"
+#include "detect/ui/detectionview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
     image.save(photo, "JPEG", 90);
     const std::string encodedPhoto = QFile::encodeName(photo).toStdString();
     const double bare = bestOf(5, [&] { cv::imread(encodedPhoto, cv::IMREAD_UNCHANGED); });
-    const double shown = bestOf(5, [&] { window.pictures().showImage(photo); });
+    const double shown = bestOf(5, [&] { window.detection().showImage(photo); });
     std::printf("  imread %.1f ms, decode and fill the layers %.1f ms, ratio %.2f\n", bare, shown, shown / bare);
     return 0;
 }

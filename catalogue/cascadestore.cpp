@@ -78,16 +78,6 @@ QString keepAside(const QString &path, const QString &what)
     }
 }
 
-int propertyRow(const MemTable &table, int fieldIndex)
-{
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const Cell &number = table.cell(row, FieldIndex);
-        if (const auto *value = std::get_if<std::int64_t>(&number); value && *value == fieldIndex)
-            return row;
-    }
-    return -1;
-}
-
 QString labelFileOf(const QString &imagePath)
 {
     const qsizetype nameStart = imagePath.lastIndexOf(u'/') + 1;
@@ -108,15 +98,20 @@ CascadeStore::CascadeStore(const QString &exeFolder, CatalogueView &view)
     QObject::connect(&m_cascadeList, &MemTable::currentRowChanged, [this] { m_listPastEnd = false; });
 }
 
-QString CascadeStore::cascadePath(const QString &value) const
+QString cascadePathIn(const QString &exeFolder, const QString &value)
 {
-    QString path = m_exeFolder + QStringLiteral("cascades");
+    QString path = exeFolder + QStringLiteral("cascades");
     if (!path.endsWith(u'/'))
         path += u'/';
     path += value;
     if (!path.endsWith(u'/'))
         path += u'/';
     return path;
+}
+
+QString CascadeStore::cascadePath(const QString &value) const
+{
+    return cascadePathIn(m_exeFolder, value);
 }
 
 int CascadeStore::findProperty(int fieldIndex) const

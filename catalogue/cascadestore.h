@@ -9,6 +9,10 @@ namespace rastrel {
 
 class CatalogueView;
 
+// The folder of the cascade named value under the program folder exeFolder (ending in a
+// delimiter), with a trailing delimiter; the cascades folder itself for empty text.
+QString cascadePathIn(const QString &exeFolder, const QString &value);
+
 // The cascade catalogue: the cascades folder beside the program, the list of cascades, the
 // property table of the current cascade and the cascades' colours.
 class CascadeStore

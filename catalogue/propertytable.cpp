@@ -159,4 +159,20 @@ void fillBuiltinProperties(MemTable &table)
     table.setCurrentRow(0);
 }
 
+int propertyRow(const MemTable &table, int fieldIndex)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const Cell &number = table.cell(row, FieldIndex);
+        if (const auto *value = std::get_if<std::int64_t>(&number); value && *value == fieldIndex)
+            return row;
+    }
+    return -1;
+}
+
+QString propertyValue(const MemTable &table, int fieldIndex)
+{
+    const int row = propertyRow(table, fieldIndex);
+    return row >= 0 ? table.text(row, FieldValue) : QString();
+}
+
 } // namespace rastrel

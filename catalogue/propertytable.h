@@ -11,4 +11,9 @@ enum PropertyColumn { FieldIndex, FieldCategory, FieldName, FieldValue, FieldHin
 // Replaces the table's rows by the 45 built-in properties and makes the first current.
 void fillBuiltinProperties(MemTable &table);
 
+// The row of the first property with that number, or -1.
+int propertyRow(const MemTable &table, int fieldIndex);
+// The value of the first property with that number as text; empty when there is none.
+QString propertyValue(const MemTable &table, int fieldIndex);
+
 } // namespace rastrel

@@ -2,17 +2,18 @@
 
 // OpenCV side of the pictures; included only by the files that decode and detect.
 
-#include <QImage>
-#include <QString>
+#include "detect/picture.h"
 
 #include <opencv2/core.hpp>
 
 namespace rastrel {
 
-// Decodes unchanged; an empty matrix when the file cannot be decoded.
-cv::Mat decodeImageFile(const QString &path);
-
-// The picture of a decoded image. It shares the matrix's pixels, so draw into a clone.
-QImage pictureFromMat(const cv::Mat &image);
+struct DecodedImage::Pixels
+{
+    // 8-bit grey or 8-bit BGR: what the detectors read.
+    cv::Mat detectable;
+    // The same pixels as 24-bit BGR; shares detectable's memory when that is colour already.
+    cv::Mat colour;
+};
 
 } // namespace rastrel

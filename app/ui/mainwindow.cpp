@@ -1,6 +1,7 @@
 #include "app/ui/mainwindow.h"
 
 #include "annotate/ui/annotationpanel.h"
+#include "annotate/ui/samplecropper.h"
 #include "app/ui/maintoolbar.h"
 #include "app/ui/windowsettings.h"
 #include "base/messages.h"
@@ -8,6 +9,7 @@
 #include "base/ui/titlelabel.h"
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/ui/cataloguepanel.h"
+#include "detect/ui/detectionview.h"
 #include "detect/ui/picturelayers.h"
 #include "detect/ui/scorefilterbar.h"
 #include "training/ui/logconsole.h"
@@ -70,6 +72,10 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
     m_pictures = new PictureLayers(this);
     m_scoreFilter = new ScoreFilterBar(m_toolBar->images().value(13), this);
     m_annotationPanel = new AnnotationPanel(this);
+    m_detection = new DetectionView(*m_pictures, m_catalogue->store(), m_exeFolder, this);
+    m_cropper = new SampleCropper({m_toolBar->positiveCropButton, m_toolBar->negativeCropButton,
+                                      m_toolBar->markerCropButton, m_toolBar->annotationModeButton, m_annotationPanel},
+        m_catalogue->store(), *m_pictures, *m_detection, m_messages, this);
     buildLayout();
     m_settings = new WindowSettings(*this, *m_browser, m_exeFolder, m_messages);
     wireFeatures();
@@ -166,7 +172,7 @@ QWidget *MainWindow::buildRightColumn()
 void MainWindow::wireFeatures()
 {
     connect(m_browser, &ImageBrowser::imageLoading, this, [this](const QString &fileName) {
-        m_pictures->showImage(fileName);
+        m_detection->showImage(fileName);
     });
     connect(m_browser, &ImageBrowser::imageOpened, this, [this](const QString &fileName) {
         setWindowTitle(m_caption + u' ' + QFileInfo(fileName).fileName());
@@ -177,6 +183,12 @@ void MainWindow::wireFeatures()
     connect(m_settings, &WindowSettings::problem, this, [this](const QString &line) {
         guarded(m_messages, [&] { m_logConsole->appendLine(line); });
     });
+    connect(m_detection, &DetectionView::logLine, this, [this](const QString &line) {
+        guarded(m_messages, [&] { m_logConsole->appendLine(line); });
+    });
+    connect(m_detection, &DetectionView::status, this, &MainWindow::setStatus);
+    connect(m_detection, &DetectionView::detectionPressed, m_cropper, &SampleCropper::captureDetection);
+    connect(m_cropper, &SampleCropper::status, this, &MainWindow::setStatus);
     connect(m_toolBar->newCascadeButton, &QToolButton::clicked, this, [this] {
         guarded(m_messages, [this] {
             if (m_newCascadeDialog)

@@ -10,11 +10,13 @@ namespace rastrel {
 
 class AnnotationPanel;
 class CataloguePanel;
+class DetectionView;
 class ImageBrowser;
 class LogConsole;
 class MainToolBar;
 class NewCascadeDialog;
 class PictureLayers;
+class SampleCropper;
 class ScoreFilterBar;
 class StatusLine;
 class WindowSettings;
@@ -37,6 +39,8 @@ public:
     ImageBrowser &browser() { return *m_browser; }
     CataloguePanel &catalogue() { return *m_catalogue; }
     PictureLayers &pictures() { return *m_pictures; }
+    DetectionView &detection() { return *m_detection; }
+    SampleCropper &cropper() { return *m_cropper; }
     LogConsole &logConsole() { return *m_logConsole; }
     StatusLine &statusLine() { return *m_statusLine; }
     MainToolBar &toolBar() { return *m_toolBar; }
@@ -72,6 +76,8 @@ private:
     PictureLayers *m_pictures;
     ScoreFilterBar *m_scoreFilter;
     AnnotationPanel *m_annotationPanel;
+    DetectionView *m_detection;
+    SampleCropper *m_cropper;
     NewCascadeDialog *m_newCascadeDialog = nullptr;
     WindowSettings *m_settings;
 };

@@ -1,9 +1,6 @@
 #include "detect/ui/picturelayers.h"
 
-#include "detect/picture.h"
 #include "detect/ui/pictureview.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -39,13 +36,11 @@ PictureLayers::PictureLayers(QWidget *parent)
     placePictures();
 }
 
-void PictureLayers::showImage(const QString &fileName)
+void PictureLayers::setPictures(const QImage &untouched, const QImage &withDetections)
 {
-    const QImage picture = loadPicture(fileName);
-    m_defaultPrefix = QFileInfo(fileName).completeBaseName() + u'-';
-    m_untouchedPicture->setPicture(picture);
-    m_shownPicture->setPicture(picture);
-    m_cleanCopy->setPicture(picture);
+    m_untouchedPicture->setPicture(untouched);
+    m_shownPicture->setPicture(withDetections);
+    m_cleanCopy->setPicture(withDetections);
     placePictures();
 }
 

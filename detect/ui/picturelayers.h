@@ -24,10 +24,12 @@ public:
     PictureView *untouchedPicture() const { return m_untouchedPicture; }
     QWidget *marker() const { return m_marker; }
 
-    // Decodes the file and gives the three pictures its image; an undecodable file empties them.
-    void showImage(const QString &fileName);
-    // The prefix of crop file names: the image's name without extension, then "-".
+    // The untouched picture goes to Image3, the one with detections to Image1 and Image2.
+    void setPictures(const QImage &untouched, const QImage &withDetections);
+    // The prefix of crop file names: the image's name without extension and "-" once an image
+    // is shown; a marker crop replaces it with a time stamp.
     QString defaultPrefix() const { return m_defaultPrefix; }
+    void setDefaultPrefix(const QString &prefix) { m_defaultPrefix = prefix; }
     // Switches between the picture with detections and the untouched one; returns whether the
     // detections are shown now.
     bool toggleDetections();

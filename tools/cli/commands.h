@@ -28,4 +28,6 @@ struct Command
 // point; this list is the one place that names them all.
 std::span<const Command> commands();
 
+int runDetectCommand(const Invocation &invocation);
+
 } // namespace rastrel::cli

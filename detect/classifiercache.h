@@ -1,0 +1,43 @@
+#pragma once
+
+#include "detect/imagerect.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace rastrel {
+
+class DecodedImage;
+
+// Trained cascade files, parsed once and kept: a file is parsed again only when its size or
+// modification time changed. A file that failed to parse keeps failing with the same message
+// until it changes.
+class ClassifierCache
+{
+public:
+    ClassifierCache();
+    ~ClassifierCache();
+    ClassifierCache(const ClassifierCache &) = delete;
+    ClassifierCache &operator=(const ClassifierCache &) = delete;
+
+    // The detections of the cascade file on the image in reading order (top, then left): scale
+    // step 1.1, 3 neighbouring hits, Canny pruning, smallest window 8 x 8, no largest. Throws
+    // Error when the file is not a cascade the detector can use.
+    std::vector<ImageRect> detect(const QString &cascadeFile, const DecodedImage &image);
+
+    // How many times a cascade file has been parsed.
+    int parseCount() const { return m_parseCount; }
+
+private:
+    struct Entry;
+    Entry &loaded(const QString &cascadeFile);
+
+    QHash<QString, std::shared_ptr<Entry>> m_entries;
+    int m_parseCount = 0;
+};
+
+} // namespace rastrel

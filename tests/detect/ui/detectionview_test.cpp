@@ -1,0 +1,244 @@
+#include "annotate/ui/samplecropper.h"
+#include "catalogue/cascadestore.h"
+#include "detect/ui/detectionview.h"
+#include "detect/ui/pictureview.h"
+#include "support/cataloguefiles.h"
+#include "support/hostileimages.h"
+#include "support/windowfixture.h"
+
+#include <QImageReader>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace rastrel {
+
+namespace {
+
+// The first detection of the frontal-face cascade in the photo.
+const ImageRect kFace{246, 64, 327, 145};
+const QPoint kInsideFace(286, 104);
+
+} // namespace
+
+class DetectionViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir exe;
+    QTemporaryDir photos;
+    std::unique_ptr<WindowFixture> f;
+
+    QString exeFolder() const { return exe.path() + u'/'; }
+    QString cascadeFolder() const { return exeFolder() + QStringLiteral("cascades/Faces/"); }
+    PictureView *picture(const char *name) const { return f->child<PictureView>(name); }
+    QString status() const { return f->window->statusLine().panelText(1); }
+    const DetectionList &detections() const { return f->window->detection().detections(); }
+    QStringList logLines() const
+    {
+        return f->child<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    }
+    // Moves the pointer there over Image1; the pointer may rest at that place from an earlier test.
+    void pointAt(const QPoint &position)
+    {
+        QTest::mouseMove(picture("Image1"), position + QPoint(1, 1));
+        QTest::mouseMove(picture("Image1"), position);
+    }
+    void showPhoto(const QString &path)
+    {
+        emit f->window->browser().imageLoading(path);
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(photos.filePath(QStringLiteral("messi5.jpg")));
+        QVERIFY(QFile::copy(kMessiPhoto, photos.filePath(QStringLiteral("messi5.jpg"))));
+        writeCatalogue(exeFolder(), {{QStringLiteral("Faces"), QStringLiteral("True"), QStringLiteral("clRed"), kFaceCascade}});
+        f = std::make_unique<WindowFixture>(exe.path());
+        f->start(photos.filePath(QStringLiteral("messi5.jpg")));
+    }
+
+    void cleanup()
+    {
+        f.reset();
+        QDir(exe.path()).removeRecursively();
+        QDir().mkpath(exe.path());
+    }
+
+    void showingAnImageRecordsAndDrawsItsDetections()
+    {
+        QCOMPARE(detections().size(), 2);
+        QCOMPARE(detections().at(0).r, kFace);
+        QCOMPARE(detections().current(), -1);
+        const QPoint onLeftEdge(kFace.left, (kFace.top + kFace.bottom) / 2);
+        QCOMPARE(picture("Image1")->picture().pixelColor(onLeftEdge), QColor(Qt::red));
+        QCOMPARE(picture("Image2")->picture().pixelColor(onLeftEdge), QColor(Qt::red));
+        QVERIFY(picture("Image3")->picture().pixelColor(onLeftEdge) != QColor(Qt::red));
+        const QString classifier = cascadeFolder() + QStringLiteral("classifier/cascade.xml");
+        QCOMPARE(logLines().mid(logLines().size() - 2),
+            (QStringList{QStringLiteral("Loading cascade: ") + classifier,
+                QStringLiteral("total found: %1").arg(detections().size())}));
+        QCOMPARE(f->window->pictures().defaultPrefix(), QStringLiteral("messi5-"));
+        QVERIFY(f->window->pictures().marker()->isVisible());
+    }
+
+    void hoveringHighlightsTheDetectionAndReportsIt()
+    {
+        PictureView *shown = picture("Image1");
+        const QPoint onLeftEdge(kFace.left, (kFace.top + kFace.bottom) / 2);
+        pointAt(kInsideFace);
+        QCOMPARE(detections().current(), 0);
+        QCOMPARE(status(), QStringLiteral("X: 286 Y: 104 Rect #0 type: 0 isSaved: Not Saved"));
+        QCOMPARE(shown->picture().pixelColor(onLeftEdge), QColor(0, 255, 255));
+        QCOMPARE(picture("Image2")->picture().pixelColor(onLeftEdge), QColor(Qt::red));
+
+        pointAt(QPoint(5, 5));
+        QCOMPARE(detections().current(), -1);
+        QCOMPARE(status(), QStringLiteral("X: 5 Y: 5 Rect #-1 type: -1 isSaved: Not Saved"));
+        // The highlight is gone and the box under it is back.
+        QCOMPARE(shown->picture().pixelColor(onLeftEdge), QColor(Qt::red));
+        QCOMPARE(shown->picture().pixelColor(kFace.left - 4, kFace.top), picture("Image2")->picture().pixelColor(kFace.left - 4, kFace.top));
+
+        // While a training run reports its progress, the status line keeps its text.
+        f->window->detection().setBusy(true);
+        f->window->setStatus(QStringLiteral("training"));
+        pointAt(kInsideFace);
+        QCOMPARE(detections().current(), 0);
+        QCOMPARE(status(), QStringLiteral("training"));
+        f->window->detection().setBusy(false);
+    }
+
+    void clickingADetectionSavesItOnceAsACropOfTheChosenKind()
+    {
+        MainToolBar &tools = f->window->toolBar();
+        QVERIFY(!tools.markerCropButton->isEnabled());
+        QTest::mouseClick(tools.positiveCropButton, Qt::LeftButton);
+        QVERIFY(tools.positiveCropButton->isChecked());
+        QVERIFY(!tools.negativeCropButton->isChecked());
+        QVERIFY(!tools.annotationModeButton->isChecked());
+        QVERIFY(tools.markerCropButton->isEnabled());
+        QVERIFY(f->child<QWidget>("pnlAnnotation")->isHidden());
+
+        PictureView *shown = picture("Image1");
+        pointAt(kInsideFace);
+        QTest::mouseClick(shown, Qt::RightButton, {}, kInsideFace);
+        const QString crop = cascadeFolder() + QStringLiteral("positive_images/messi5-0.jpg");
+        QCOMPARE(QImageReader::imageFormat(crop), QByteArray("jpeg"));
+        QCOMPARE(QImageReader(crop).size(), QSize(kFace.width(), kFace.height()));
+        QCOMPARE(status(), QStringLiteral("messi5-0.jpg  saved;  positive_images count: 1"));
+        QVERIFY(detections().at(0).isSaved);
+        CascadeStore &store = f->window->catalogue().store();
+        QCOMPARE(store.cascadeProperty(203), QStringLiteral("1"));
+
+        // A second click saves nothing more.
+        QFile::remove(crop);
+        QTest::mouseClick(shown, Qt::LeftButton, {}, kInsideFace);
+        QVERIFY(!QFile::exists(crop));
+        QCOMPARE(store.cascadeProperty(203), QStringLiteral("1"));
+        pointAt(kInsideFace + QPoint(1, 0));
+        QVERIFY(status().endsWith(QStringLiteral("isSaved: Saved")));
+
+        // Negative mode; the same detection is captured again once the image is shown anew.
+        QTest::mouseClick(tools.negativeCropButton, Qt::LeftButton);
+        QVERIFY(!tools.positiveCropButton->isChecked());
+        showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
+        pointAt(kInsideFace);
+        QTest::mouseClick(shown, Qt::MiddleButton, {}, kInsideFace);
+        QVERIFY(QFile::exists(cascadeFolder() + QStringLiteral("negative_images/messi5-0.jpg")));
+        QCOMPARE(store.cascadeProperty(204), QStringLiteral("1"));
+    }
+
+    void aCounterThatIsNotANumberStopsTheCaptureBeforeAnythingIsWritten()
+    {
+        QTest::mouseClick(f->window->toolBar().positiveCropButton, Qt::LeftButton);
+        f->window->catalogue().store().setCascadeProperty(203, QStringLiteral("many"));
+        f->messages.expectMessage(QStringLiteral("'many' is not a valid integer value"));
+        pointAt(kInsideFace);
+        QTest::mouseClick(picture("Image1"), Qt::LeftButton, {}, kInsideFace);
+        QVERIFY(!QDir(cascadeFolder() + QStringLiteral("positive_images")).exists());
+        QVERIFY(!detections().at(0).isSaved);
+        QCOMPARE(f->window->catalogue().store().cascadeProperty(203), QStringLiteral("many"));
+    }
+
+    void theMarkerCropIsNamedWithATimeStampAndIsBlackPastTheImage()
+    {
+        MainToolBar &tools = f->window->toolBar();
+        QTest::mouseClick(tools.negativeCropButton, Qt::LeftButton);
+        QWidget *marker = f->window->pictures().marker();
+        const QPoint image = picture("Image1")->pos();
+        marker->setGeometry(image.x() - 20, image.y() + 10, 65, 40);
+        pointAt(QPoint(5, 5));
+        QTest::mouseClick(tools.markerCropButton, Qt::LeftButton);
+
+        const QStringList saved = QDir(cascadeFolder() + QStringLiteral("negative_images")).entryList(QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{17}-1\\.jpg$")).match(saved.first()).hasMatch(), qPrintable(saved.first()));
+        const QImage crop(cascadeFolder() + QStringLiteral("negative_images/") + saved.first());
+        QCOMPARE(crop.size(), QSize(65, 40));
+        QVERIFY(qGray(crop.pixel(5, 20)) < 8);
+        QCOMPARE(status(), saved.first() + QStringLiteral("  saved;  negative_images count: 1"));
+        // The time stamp stays the prefix of detection crops until the next image.
+        QCOMPARE(f->window->pictures().defaultPrefix(), saved.first().left(17));
+
+        // A marker without width writes nothing.
+        marker->setGeometry(image.x() + 10, image.y() + 10, 0, 40);
+        QTest::mouseClick(tools.markerCropButton, Qt::LeftButton);
+        QCOMPARE(QDir(cascadeFolder() + QStringLiteral("negative_images")).entryList(QDir::Files).size(), 1);
+        QVERIFY(status().contains(QStringLiteral("not saved")));
+    }
+
+    void anImageAskedForDuringARunIsShownOnceTheRunEnds()
+    {
+        const QString plain = writeJpeg(photos.filePath(QStringLiteral("plain.jpg")), 40, 30);
+        DetectionView &detection = f->window->detection();
+        QStringList asked;
+        // The log lets events through while the cascades run; a click on another image lands there.
+        const QMetaObject::Connection clickDuringRun = connect(&detection, &DetectionView::logLine, this, [&] {
+            if (asked.isEmpty()) {
+                asked << plain;
+                detection.showImage(plain);
+                QCOMPARE(picture("Image1")->picture().size(), QSize(548, 342));
+            }
+        });
+        showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
+        disconnect(clickDuringRun);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(picture("Image1")->picture().size(), QSize(40, 30));
+        QCOMPARE(picture("Image3")->picture().size(), QSize(40, 30));
+        QCOMPARE(detections().size(), 0);
+        QCOMPARE(f->window->pictures().defaultPrefix(), QStringLiteral("plain-"));
+        QVERIFY(f->window->pictures().marker()->isVisible());
+    }
+
+    void damagedImagesAndCascadesLeaveTheWindowWorking()
+    {
+        QFile bomb(photos.filePath(QStringLiteral("bomb.jpg")));
+        QVERIFY(bomb.open(QIODevice::WriteOnly));
+        bomb.write(jpegClaiming(30000, 30000));
+        bomb.close();
+        showPhoto(bomb.fileName());
+        QVERIFY(picture("Image1")->picture().isNull());
+        QVERIFY(picture("Image3")->picture().isNull());
+        QCOMPARE(detections().size(), 0);
+        QVERIFY(logLines().last().contains(bomb.fileName() + QStringLiteral(" is 30000 x 30000 pixels")));
+
+        QFile cascade(cascadeFolder() + QStringLiteral("classifier/cascade.xml"));
+        QVERIFY(cascade.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cascade.write("<?xml version=\"1.0\"?>\n<opencv_storage>\n<size>3</size>\n</opencv_storage>\n");
+        cascade.close();
+        const QRect markerBounds = f->window->pictures().marker()->geometry();
+        showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
+        QCOMPARE(picture("Image1")->picture().size(), QSize(548, 342));
+        QVERIFY(logLines().last().startsWith(QStringLiteral("Error: ")));
+        QCOMPARE(detections().size(), 0);
+        QVERIFY(f->window->pictures().marker()->isVisible());
+        QCOMPARE(f->window->pictures().marker()->geometry(), markerBounds);
+    }
+};
+
+} // namespace rastrel
+
+QTEST_MAIN(rastrel::DetectionViewTest)
+#include "detectionview_test.moc"
