@@ -36,20 +36,6 @@ constexpr int kMaxNameLength = 20;
 
 const QString kAlreadyExists = QStringLiteral("Cascade already exists, please pick another name");
 
-// Why a name cannot name a folder inside the cascades folder, or empty text when it can.
-QString folderNameProblem(const QString &name)
-{
-    if (name.trimmed().isEmpty())
-        return QStringLiteral("Please enter a name for the cascade.");
-    if (name.contains(u'/'))
-        return QStringLiteral("A cascade name cannot contain the path delimiter \"/\".");
-    if (name.count(u'.') == name.size())
-        return QStringLiteral("A cascade name cannot be made only of dots.");
-    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
-        return QStringLiteral("A cascade name cannot contain control characters.");
-    return {};
-}
-
 // Why a new name (created, or given by a rename) cannot be taken, or empty text when it can.
 QString nameProblem(const QString &name)
 {
@@ -87,6 +73,19 @@ QString labelFileOf(const QString &imagePath)
 }
 
 } // namespace
+
+QString folderNameProblem(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("Please enter a name for the cascade.");
+    if (name.contains(u'/'))
+        return QStringLiteral("A cascade name cannot contain the path delimiter \"/\".");
+    if (name.count(u'.') == name.size())
+        return QStringLiteral("A cascade name cannot be made only of dots.");
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return QStringLiteral("A cascade name cannot contain control characters.");
+    return {};
+}
 
 CascadeStore::CascadeStore(const QString &exeFolder, CatalogueView &view)
     : m_exeFolder(exeFolder.endsWith(u'/') ? exeFolder : exeFolder + u'/')

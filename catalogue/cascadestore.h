@@ -13,6 +13,10 @@ class CatalogueView;
 // delimiter), with a trailing delimiter; the cascades folder itself for empty text.
 QString cascadePathIn(const QString &exeFolder, const QString &value);
 
+// Why a listed name cannot name a folder inside the cascades folder ("..", "a/b", blanks), or
+// empty text when it can. Such a name is never used as a path.
+QString folderNameProblem(const QString &name);
+
 // The cascade catalogue: the cascades folder beside the program, the list of cascades, the
 // property table of the current cascade and the cascades' colours.
 class CascadeStore

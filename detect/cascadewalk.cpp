@@ -31,7 +31,7 @@ void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, c
     MemTable properties(propertyTableColumns());
     for (int row = 0; row < cascadeList.rowCount(); ++row) {
         const QString name = cascadeList.text(row, 0);
-        if (!choice.onlyNames.isEmpty() && !choice.onlyNames.contains(name))
+        if ((!choice.onlyNames.isEmpty() && !choice.onlyNames.contains(name)) || !folderNameProblem(name).isEmpty())
             continue;
         const QString folder = cascadePathIn(exeFolder, name);
         const QString propertyFile = folder + QStringLiteral("cascade.txt");

@@ -90,6 +90,16 @@ TEST_F(CascadeWalkTest, RunsEnabledTrainedCascadesInListOrderWithTheirColours)
     EXPECT_EQ(named.found[1].cascadeName, u"Off");
 }
 
+TEST_F(CascadeWalkTest, ListedNamesThatCannotNameAFolderAreNeverUsedAsPaths)
+{
+    // "../outside" would reach a trained cascade beside the cascades folder.
+    writeCatalogue(exeFolder(), {{QStringLiteral("../outside"), QStringLiteral("True"), QStringLiteral("clRed"), kFaceCascade}});
+    ASSERT_TRUE(QFileInfo::exists(exeFolder() + QStringLiteral("outside/classifier/cascade.xml")));
+    const WalkResult result = walk(kMessiPhoto, {{QStringLiteral("../outside")}});
+    EXPECT_TRUE(result.found.empty());
+    EXPECT_TRUE(result.log.isEmpty());
+}
+
 TEST_F(CascadeWalkTest, EveryCascadeLooksAtTheUndrawnImage)
 {
     // The second cascade is the same detector; with the first one's boxes drawn into its input it
