@@ -77,15 +77,20 @@ CascadeStore::CascadeStore(const QString &exeFolder, CatalogueView &view)
     QObject::connect(&m_cascadeList, &MemTable::currentRowChanged, [this] { m_listPastEnd = false; });
 }
 
-QString CascadeStore::cascadePath(const QString &value) const
+QString cascadeFolderPath(const QString &exeFolder, const QString &value)
 {
-    QString path = m_exeFolder + QStringLiteral("cascades");
+    QString path = exeFolder;
     if (!path.endsWith(u'/'))
         path += u'/';
-    path += value;
+    path += QStringLiteral("cascades/") + value;
     if (!path.endsWith(u'/'))
         path += u'/';
     return path;
+}
+
+QString CascadeStore::cascadePath(const QString &value) const
+{
+    return cascadeFolderPath(m_exeFolder, value);
 }
 
 int CascadeStore::findProperty(int fieldIndex) const

@@ -9,6 +9,10 @@ namespace rastrel {
 
 class CatalogueView;
 
+// The folder of the cascade named value under the cascades folder of exeFolder, with a trailing
+// delimiter; the cascades folder itself for empty text. The value is used unchanged.
+QString cascadeFolderPath(const QString &exeFolder, const QString &value);
+
 // The cascade catalogue: the cascades folder beside the program, the list of cascades, the
 // property table of the current cascade and the cascades' colours.
 class CascadeStore
@@ -36,6 +40,8 @@ public:
     QString propertyFile(const QString &name) const { return cascadePath(name) + QStringLiteral("cascade.txt"); }
     // The name of the list's current row; empty with an empty list.
     QString currentCascadeName() const;
+    // Whether the list stands on a cascade: it is not empty and has not moved past its last row.
+    bool hasCurrentCascade() const { return m_cascadeList.currentRow() >= 0 && !m_listPastEnd; }
 
     // Start-up: writes the built-in table as defaultcascade.dat, creates the cascades folder and
     // loads the list when it was saved before.

@@ -10,6 +10,7 @@
 #include "detect/ui/picturelayers.h"
 #include "detect/ui/scorefilterbar.h"
 #include "training/ui/logconsole.h"
+#include "training/ui/trainingpanel.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -68,6 +69,8 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
     m_pictures = new PictureLayers(this);
     m_scoreFilter = new ScoreFilterBar(m_toolBar->images().value(13), this);
     m_annotationPanel = new AnnotationPanel(this);
+    m_trainingPanel = new TrainingPanel(m_exeFolder, m_catalogue->store(), *m_logConsole, *m_statusLine, m_messages,
+        m_toolBar->runTrainingButton, m_toolBar->stopTrainingButton, this);
     buildLayout();
     wireFeatures();
     resize(729, 637);

@@ -17,6 +17,7 @@ class NewCascadeDialog;
 class PictureLayers;
 class ScoreFilterBar;
 class StatusLine;
+class TrainingPanel;
 
 // The main window: lays out the features' widgets and wires them to each other. The features
 // hold the behaviour.
@@ -39,6 +40,7 @@ public:
     LogConsole &logConsole() { return *m_logConsole; }
     StatusLine &statusLine() { return *m_statusLine; }
     MainToolBar &toolBar() { return *m_toolBar; }
+    TrainingPanel &training() { return *m_trainingPanel; }
 
     // What the catalogue needs from the window.
     Messages &messages() override { return m_messages; }
@@ -69,6 +71,7 @@ private:
     PictureLayers *m_pictures;
     ScoreFilterBar *m_scoreFilter;
     AnnotationPanel *m_annotationPanel;
+    TrainingPanel *m_trainingPanel;
     NewCascadeDialog *m_newCascadeDialog = nullptr;
 };
 

@@ -6,6 +6,8 @@ std::span<const Command> commands()
 {
     static const Command list[] = {
         {"help", "show this usage", nullptr},
+        {"merge-vec", "join sample files into one", runMergeVecCommand},
+        {"train", "train a cascade from its image folders", runTrainCommand},
     };
     return list;
 }
