@@ -126,8 +126,13 @@ bool CommandRunner::run(const QString &executable, const QStringList &arguments)
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     if (process.state() != QProcess::NotRunning)
         loop.exec();
-    if (process.state() != QProcess::NotRunning && !failure)
+    if (process.state() != QProcess::NotRunning) {
+        // The loop also ends when the application quits; the program must not outlive the run.
+        if (!failure)
+            m_stopped = true;
+        killGroup();
         process.waitForFinished(-1);
+    }
     drain();
     if (failure)
         std::rethrow_exception(failure);

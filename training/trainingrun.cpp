@@ -158,7 +158,7 @@ QString TrainingRun::expandPlaceholders(QString text) const
 
 void TrainingRun::throwIfStopped() const
 {
-    if (m_stopRequested)
+    if (m_stopRequested || m_runner.wasStopped())
         throw TrainingStopped();
 }
 

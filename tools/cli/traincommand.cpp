@@ -165,6 +165,7 @@ int runTrainCommand(const Invocation &invocation)
         });
         struct sigaction action {};
         action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESTART;
         ::sigaction(SIGINT, &action, nullptr);
         ::sigaction(SIGTERM, &action, nullptr);
 
