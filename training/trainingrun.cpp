@@ -123,14 +123,20 @@ TrainingRun::TrainingRun(
     m_properties.loadBinaryForm(properties.binaryForm());
 }
 
-QString TrainingRun::property(int fieldIndex) const
+int TrainingRun::propertyRow(int fieldIndex) const
 {
     for (int row = 0; row < m_properties.rowCount(); ++row) {
         const auto *number = std::get_if<std::int64_t>(&m_properties.cell(row, FieldIndex));
         if (number && *number == fieldIndex)
-            return m_properties.text(row, FieldValue);
+            return row;
     }
-    return {};
+    return -1;
+}
+
+QString TrainingRun::property(int fieldIndex) const
+{
+    const int row = propertyRow(fieldIndex);
+    return row >= 0 ? m_properties.text(row, FieldValue) : QString();
 }
 
 int TrainingRun::gaugeMaximum(int fieldIndex) const
@@ -174,13 +180,8 @@ int TrainingRun::countImages(const QString &folder, int fieldIndex, const QStrin
     if (count == 0)
         throw Error(refusal);
     const QString text = QString::number(count);
-    for (int row = 0; row < m_properties.rowCount(); ++row) {
-        const auto *number = std::get_if<std::int64_t>(&m_properties.cell(row, FieldIndex));
-        if (number && *number == fieldIndex) {
-            m_properties.setCell(row, FieldValue, text);
-            break;
-        }
-    }
+    if (const int row = propertyRow(fieldIndex); row >= 0)
+        m_properties.setCell(row, FieldValue, text);
     m_output.propertyCounted(fieldIndex, text);
     return count;
 }

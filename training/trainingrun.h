@@ -60,6 +60,8 @@ public:
     static const QColor kDoneColour;
 
 private:
+    // The row of the property with that number, or -1; its value, empty when there is none.
+    int propertyRow(int fieldIndex) const;
     QString property(int fieldIndex) const;
     int gaugeMaximum(int fieldIndex) const;
     // The first placeholders of the script, those filled from the properties.

@@ -30,7 +30,7 @@ void onInterrupt(int)
 }
 
 // The run on the command line: log lines on standard output and, on a terminal, one progress
-// line below them that is rewritten in place.
+// line below them (stage, positives, negatives, elapsed time, status) that is rewritten in place.
 class CommandLineOutput : public TrainingOutput
 {
 public:
@@ -56,7 +56,11 @@ public:
             throw Error(*reading.error);
     }
 
-    void setStatus(const QString &) override {}
+    void setStatus(const QString &text) override
+    {
+        m_status = text;
+        showProgress();
+    }
 
     void resetGauge(GaugeId gauge, const QColor &, int maximum) override
     {
@@ -107,8 +111,9 @@ private:
             const Gauge &gauge = m_gauges[int(id)];
             return QStringLiteral("%1/%2").arg(gauge.value).arg(gauge.maximum);
         };
-        std::printf("stage %s  positives %s  negatives %s  %s", qPrintable(shown(GaugeId::Total)),
-            qPrintable(shown(GaugeId::Pos)), qPrintable(shown(GaugeId::Neg)), qPrintable(elapsed()));
+        std::printf("stage %s  positives %s  negatives %s  %s  %s", qPrintable(shown(GaugeId::Total)),
+            qPrintable(shown(GaugeId::Pos)), qPrintable(shown(GaugeId::Neg)), qPrintable(elapsed()),
+            qPrintable(m_status));
         std::fflush(stdout);
         m_progressShown = true;
     }
@@ -116,6 +121,7 @@ private:
     const bool m_terminal;
     bool m_progressShown = false;
     QTimer m_ticker;
+    QString m_status;
     QDateTime m_started = QDateTime::currentDateTime();
     Gauge m_gauges[4];
 };
