@@ -107,9 +107,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Usage: cmd /c COMMAND-LINE\n");
         return 1;
     }
-    std::vector<std::string> lineWords(argv + 2, argv + argc);
+    const std::vector<std::string> lineWords(argv + 2, argv + argc);
     const std::string line = lineWords.size() == 1 ? lineWords.front() : rastrel::joinCommandLine(lineWords);
-    std::vector<std::string> words = rastrel::splitCommandLine(line);
+    const std::vector<std::string> words = rastrel::splitCommandLine(line);
     if (words.empty())
         return 0;
 
