@@ -99,10 +99,10 @@ CascadeStore::CascadeStore(const QString &exeFolder, CatalogueView &view)
 
 QString cascadePathIn(const QString &exeFolder, const QString &value)
 {
-    QString path = exeFolder + QStringLiteral("cascades");
+    QString path = exeFolder;
     if (!path.endsWith(u'/'))
         path += u'/';
-    path += value;
+    path += QStringLiteral("cascades/") + value;
     if (!path.endsWith(u'/'))
         path += u'/';
     return path;

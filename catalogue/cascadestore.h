@@ -47,6 +47,8 @@ public:
     QString propertyFile(const QString &name) const { return cascadePath(name) + QStringLiteral("cascade.txt"); }
     // The name of the list's current row; empty with an empty list.
     QString currentCascadeName() const;
+    // Whether the list stands on a cascade: it is not empty and has not moved past its last row.
+    bool hasCurrentCascade() const { return m_cascadeList.currentRow() >= 0 && !m_listPastEnd; }
 
     // Start-up: writes the built-in table as defaultcascade.dat, creates the cascades folder and
     // loads the list when it was saved before. None of these stops the others: a defaults file

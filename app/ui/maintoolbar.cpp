@@ -2,6 +2,7 @@
 
 #include "base/ui/toolimages.h"
 
+#include <QStyle>
 #include <QToolButton>
 
 namespace rastrel {
@@ -34,6 +35,9 @@ MainToolBar::MainToolBar(QWidget *parent)
         QStringLiteral("Scan all Images and Generate Virtual Annotation; train_img_file train_roi_file"));
     addSeparator();
     runTrainingButton = addToolButton(QStringLiteral("tbRunTraining"), 5, QStringLiteral("Run OpenCV training procedure"));
+    // The stop button has no image in the list (index -1); it shows the style's stop sign.
+    stopTrainingButton = addToolButton(QStringLiteral("tbStopTraining"), -1, QStringLiteral("Stop the running training"));
+    stopTrainingButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     clampBoxesButton = addToolButton(QStringLiteral("tbShrinkToDimensions"), 6,
         QStringLiteral("Rescan all files, and recreate for each file it's .bboxes.tsv file"));
     addSeparator();

@@ -30,6 +30,7 @@ public:
     QToolButton *saveAnnotationsButton;
     QToolButton *exportListsButton;
     QToolButton *runTrainingButton;
+    QToolButton *stopTrainingButton;
     QToolButton *clampBoxesButton;
     QToolButton *designViewButton;
     QToolButton *resultsViewButton;

@@ -13,6 +13,7 @@
 #include "detect/ui/picturelayers.h"
 #include "detect/ui/scorefilterbar.h"
 #include "training/ui/logconsole.h"
+#include "training/ui/trainingpanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -76,6 +77,8 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
     m_cropper = new SampleCropper({m_toolBar->positiveCropButton, m_toolBar->negativeCropButton,
                                       m_toolBar->markerCropButton, m_toolBar->annotationModeButton, m_annotationPanel},
         m_catalogue->store(), *m_pictures, *m_detection, m_messages, this);
+    m_trainingPanel = new TrainingPanel(m_exeFolder, m_catalogue->store(), *m_logConsole, *m_statusLine, m_messages,
+        m_toolBar->runTrainingButton, m_toolBar->stopTrainingButton, this);
     buildLayout();
     m_settings = new WindowSettings(*this, *m_browser, m_exeFolder, m_messages);
     wireFeatures();

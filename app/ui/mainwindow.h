@@ -20,6 +20,7 @@ class SampleCropper;
 class ScoreFilterBar;
 class StatusLine;
 class WindowSettings;
+class TrainingPanel;
 
 // The main window: lays out the features' widgets and wires them to each other. The features
 // hold the behaviour.
@@ -44,6 +45,7 @@ public:
     LogConsole &logConsole() { return *m_logConsole; }
     StatusLine &statusLine() { return *m_statusLine; }
     MainToolBar &toolBar() { return *m_toolBar; }
+    TrainingPanel &training() { return *m_trainingPanel; }
 
     // What the catalogue needs from the window.
     Messages &messages() override { return m_messages; }
@@ -78,6 +80,7 @@ private:
     AnnotationPanel *m_annotationPanel;
     DetectionView *m_detection;
     SampleCropper *m_cropper;
+    TrainingPanel *m_trainingPanel;
     NewCascadeDialog *m_newCascadeDialog = nullptr;
     WindowSettings *m_settings;
 };

@@ -7,6 +7,8 @@ std::span<const Command> commands()
     static const Command list[] = {
         {"help", "show this usage", nullptr},
         {"detect", "run the catalogue's cascades on images and print the detections", runDetectCommand},
+        {"merge-vec", "join sample files into one", runMergeVecCommand},
+        {"train", "train a cascade from its image folders", runTrainCommand},
     };
     return list;
 }

@@ -29,5 +29,7 @@ struct Command
 std::span<const Command> commands();
 
 int runDetectCommand(const Invocation &invocation);
+int runMergeVecCommand(const Invocation &invocation);
+int runTrainCommand(const Invocation &invocation);
 
 } // namespace rastrel::cli

@@ -61,7 +61,8 @@ private slots:
             {"tbDel", 1, true, false}, {"tbSaveCrop", 6, false, false}, {nullptr, 0, true, false},
             {"tbAnnotation", 7, true, true}, {"tbRemoveAnnotation", 10, false, false},
             {"tbSaveVirtualAnnotations", 9, true, false}, {"tbScanImagesForBBox", 8, true, false},
-            {nullptr, 0, true, false}, {"tbRunTraining", 5, true, false}, {"tbShrinkToDimensions", 6, true, false},
+            {nullptr, 0, true, false}, {"tbRunTraining", 5, true, false},
+            {"tbStopTraining", -1, false, false}, {"tbShrinkToDimensions", 6, true, false},
             {nullptr, 0, true, false}, {"tbDesign", 11, true, true}, {"tbDetect", 12, true, false}};
         const QList<QAction *> actions = f.child<QToolBar>("ToolBar1")->actions();
         QCOMPARE(actions.size(), int(std::size(expected)));

@@ -1,0 +1,368 @@
+// The command runner, the cmd program and the command line's train and merge-vec, each run as
+// real processes in a temporary program folder.
+
+#include "base/error.h"
+#include "catalogue/cascadestore.h"
+#include "training/commandrunner.h"
+#include "training/trainingfolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace rastrel {
+namespace {
+
+using namespace training_folder;
+
+// Whether the process is gone: no such process, or a zombie nobody reaped yet.
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) == "Z";
+}
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.hasExpired(milliseconds))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class ProcessTest : public ::testing::Test
+{
+protected:
+    ProcessTest()
+        : exe(dir.path() + u'/')
+    {
+        installTools(exe);
+        copyProgram(QStringLiteral(RASTREL_STANDIN), exe + QStringLiteral("argvdump"));
+    }
+
+    QTemporaryDir dir;
+    QString exe;
+};
+
+// The runner's log and the program's lines, in order.
+class RunnerTest : public ProcessTest
+{
+protected:
+    bool run(const QStringList &arguments) { return runner.run(QStringLiteral("cmd"), arguments); }
+
+    QStringList lines;
+    CommandRunner runner{exe, [this](const QString &line) { lines.append(line); }};
+};
+
+TEST_F(RunnerTest, OutputLinesArriveSplitAtEveryBreak)
+{
+    EXPECT_TRUE(run({"/c", "printf", "a\\r\\nb\\r\\nx\\ry\\ra\\n\\nb\\rlast"}));
+    EXPECT_EQ(lines, (QStringList{"Log: Running command cmd with arguments: /c printf a\\r\\nb\\r\\nx\\ry\\ra\\n\\nb\\rlast ",
+                         "a", "b", "x", "y", "a", "", "b", "last"}));
+
+    lines.clear();
+    EXPECT_TRUE(run({"/c", "printf", "%03000d\\n", "7"}));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1), QString(2999, u'0') + u'7');
+}
+
+TEST_F(RunnerTest, ANonZeroExitCodeIsLoggedAndStandardErrorIsMerged)
+{
+    EXPECT_FALSE(run({"/c", "sh", "-c", "echo out; echo err >&2; exit 3"}));
+    EXPECT_EQ(lines.mid(1), (QStringList{"out", "err", "Command cmd failed with exit code: 3"}));
+
+    lines.clear();
+    EXPECT_TRUE(run({"/c", "true"}));
+    EXPECT_EQ(lines.size(), 1); // a silent command logs only itself
+}
+
+TEST_F(RunnerTest, AProgramThatCannotStartRaisesAnError)
+{
+    EXPECT_THROW(runner.run(QStringLiteral("no-such-program"), {}), Error);
+}
+
+TEST_F(RunnerTest, TimersTickWhileTheProgramPrintsNothing)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    EXPECT_TRUE(run({"/c", "sleep", "0.5"}));
+    EXPECT_GE(ticks, 10);
+}
+
+TEST_F(RunnerTest, StopEndsTheProgramAndItsChildren)
+{
+    QTimer::singleShot(0, [this] {
+        waitFor([this] { return QFile::exists(exe + QStringLiteral("child.pid")) && lines.contains("started"); });
+        runner.stop();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(run({"/c", "sh", "-c", "sleep 600 & echo $! > child.pid; echo started; wait"}));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(runner.wasStopped());
+    const qint64 child = readBytes(exe + QStringLiteral("child.pid")).trimmed().toLongLong();
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitFor([child] { return processEnded(child); }));
+}
+
+TEST_F(RunnerTest, AnErrorWhileALineIsHandledEndsTheProgram)
+{
+    CommandRunner failing(exe, [](const QString &line) {
+        if (line == u"boom")
+            throw Error(QStringLiteral("unreadable"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(failing.run(QStringLiteral("cmd"), {"/c", "sh", "-c", "echo boom; sleep 600"}), Error);
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// What a program started by cmd receives, one argument a line.
+class CmdTest : public ProcessTest
+{
+protected:
+    struct Result
+    {
+        QStringList output;
+        int exitCode;
+    };
+
+    Result cmd(const QStringList &arguments, QProcess::ProcessChannelMode channels = QProcess::SeparateChannels)
+    {
+        QProcess process;
+        process.setProcessChannelMode(channels);
+        process.setWorkingDirectory(exe);
+        process.start(exe + QStringLiteral("cmd"), arguments);
+        EXPECT_TRUE(process.waitForFinished(10000));
+        QStringList output = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+        output.removeAll(QString());
+        return {output, process.exitCode()};
+    }
+};
+
+TEST_F(CmdTest, TheLineIsSplitByTheQuotingRulesAndNeverInterpreted)
+{
+    const struct
+    {
+        QStringList after; // the words after /c
+        QStringList received;
+    } cases[] = {
+        {{"argvdump \"a b\" c"}, {"[a b]", "[c]"}},
+        {{"argvdump a&b|c<d>e;f $HOME `id` $(touch pwned)"}, {"[a&b|c<d>e;f]", "[$HOME]", "[`id`]", "[$(touch]", "[pwned)]"}},
+        {{"argvdump \"; touch pwned\" '&&' x"}, {"[; touch pwned]", "['&&']", "[x]"}},
+        {{"argvdump a\\\"b \"c\\\\\" d"}, {"[a\"b]", "[c\\]", "[d]"}},
+        {{"argvdump \"caf\u00e9 \u00e9t\u00e9\""}, {"[caf\u00e9 \u00e9t\u00e9]"}},
+        // Several words are joined as the launcher would join them: a word with a blank and no
+        // quote is quoted, the others are kept as they are.
+        {{"argvdump", "x y", "\"p q\"", "", "$(touch pwned)"}, {"[x y]", "[p q]", "[$(touch pwned)]"}},
+    };
+    for (const auto &c : cases) {
+        QStringList arguments{"/c"};
+        arguments += c.after;
+        const Result result = cmd(arguments);
+        EXPECT_EQ(result.output, c.received) << c.after.join(u'|').toStdString();
+        EXPECT_EQ(result.exitCode, 0);
+    }
+    EXPECT_FALSE(QFile::exists(exe + QStringLiteral("pwned")));
+}
+
+TEST_F(CmdTest, ScriptsRunWithShAndTheirArgumentsStayPlainText)
+{
+    writeBytes(exe + QStringLiteral("t.cmd"),
+        "\xEF\xBB\xBFprintf '[%s]\\n' \"$0\" \"$@\"\r\nexit 4\r\n");
+    const Result result = cmd({"/c", "t.cmd \"a b\" $(touch pwned) ';' `id`"});
+    EXPECT_EQ(result.output, (QStringList{"[t.cmd]", "[a b]", "[$(touch]", "[pwned)]", "[';']", "[`id`]"}));
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_FALSE(QFile::exists(exe + QStringLiteral("pwned")));
+}
+
+TEST_F(CmdTest, ProgramsAreFoundInTheWorkingFolderThenOnThePath)
+{
+    EXPECT_EQ(cmd({"/c", "argvdump", "here"}).output, QStringList{"[here]"});
+    EXPECT_EQ(cmd({"/c", "sh -c \"exit 7\""}).exitCode, 7);
+
+    const Result missing = cmd({"/c", "no-such-tool x"}, QProcess::MergedChannels);
+    EXPECT_EQ(missing.output, QStringList{"cmd: 'no-such-tool' is not recognized as a program or script file."});
+    EXPECT_EQ(missing.exitCode, 9009 & 0xff); // the process status keeps the low 8 bits
+}
+
+// rastrel-cli takes the catalogue from its own folder, so it runs from a copy in the temporary one.
+class CliTest : public ProcessTest
+{
+protected:
+    CliTest() { copyProgram(QStringLiteral(RASTREL_CLI), exe + QStringLiteral("rastrel-cli")); }
+
+    struct Result
+    {
+        QString out;
+        QString err;
+        int exitCode;
+    };
+
+    Result cli(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(exe + QStringLiteral("rastrel-cli"), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()),
+            process.exitCode()};
+    }
+
+    // A cascade with the built-in properties made small, and its images.
+    QString makeCascade(const QString &name, const QStringList &positives, const QStringList &negatives)
+    {
+        const QString folder = cascadePathIn(exe, name);
+        QDir().mkpath(folder);
+        MemTable properties(propertyTableColumns());
+        fillBuiltinProperties(properties);
+        setSmallTraining(properties);
+        properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+        addImages(folder, positives, negatives);
+        return folder;
+    }
+
+    static QByteArray sampleFile(qint32 count, qint32 vectorSize)
+    {
+        QByteArray bytes(12, '\0');
+        qToLittleEndian<qint32>(count, bytes.data());
+        qToLittleEndian<qint32>(vectorSize, bytes.data() + 4);
+        for (int i = 0; i < count; ++i)
+            bytes += '\0' + QByteArray(2 * vectorSize, char('a' + i));
+        return bytes;
+    }
+};
+
+TEST_F(CliTest, TrainRunsTheWholePipelineAndReportsTheCascade)
+{
+    const QString folder = makeCascade(QStringLiteral("cars"), {"a.jpg", "b.jpg"}, {"n.jpg"});
+    const Result result = cli({"train", "cars"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList out = result.out.split(u'\n');
+    EXPECT_TRUE(out.contains("Processing sample #1"));
+    EXPECT_TRUE(out.contains("Log: Running command cmd with arguments: /c m.cmd "));
+    EXPECT_TRUE(out.contains("===== TRAINING 2-stage ====="));
+    EXPECT_TRUE(out.contains("NEG current samples: 1"));
+    EXPECT_TRUE(out.at(out.size() - 3).startsWith("Done training process. Process time: "));
+    EXPECT_EQ(out.at(out.size() - 2), "Trained cascade: " + folder + "classifier/cascade.xml");
+    EXPECT_TRUE(readBytes(folder + QStringLiteral("classifier/cascade.xml"))
+                    .contains("<cascade type_id=\"opencv-haar-classifier\">"));
+}
+
+TEST_F(CliTest, TrainFillsEveryPlaceholderOfTheScriptTemplate)
+{
+    const QString folder = makeCascade(QStringLiteral("cars"), {"a.jpg", "b.jpg", "c.jpeg"}, {"n.jpg"});
+    MemTable properties(propertyTableColumns());
+    properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
+    for (int row = 0; row < properties.rowCount(); ++row) {
+        if (properties.text(row, FieldIndex) == u"212") // the Training w; the script takes the Sampling one
+            properties.setCell(row, FieldValue, QStringLiteral("9"));
+    }
+    properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+    writeBytes(exe + QStringLiteral("m.cmd.temp"),
+        "exit 0\r\n%cascadedir%\r\n%W% %h% %bgcolor% %maxxangle% %maxyangle% %maxzangle% %maxidev%\r\n"
+        "%minHitRate% %maxfalsealarmrate% %precalcValBufSize% %precalcIdxBufSize% %acceptanceRatioBreakValue% "
+        "%mode% %samples%\r\n%classifier% %bgthresh% %NUMPOS% %numneg% %numStages% %unknown%\r\n");
+
+    EXPECT_EQ(cli({"train", "cars"}).exitCode, 1); // the script writes no cascade
+    EXPECT_EQ(QString::fromUtf8(readBytes(exe + QStringLiteral("m.cmd"))),
+        "exit 0\r\n" + folder + "\r\n4 4 0 1.1 1.1 0.5 8\r\n0.999 0.5 4096 4096 -1 ALL 5\r\n" + folder
+            + "classifier 0 2 1 3 %unknown%\r\n");
+    // The sample commands take the Training w, the row that comes last.
+    EXPECT_TRUE(readBytes(exe + QStringLiteral("createsamples.calls")).contains("\t-w\t9\t-h\t4\t"));
+}
+
+TEST_F(CliTest, TrainRefusalsAndFailuresExitNonZeroWithTheReason)
+{
+    EXPECT_EQ(cli({"train"}).exitCode, 2);
+    const Result unknown = cli({"train", "../elsewhere"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err, "rastrel-cli train: there is no cascade named '../elsewhere'\n");
+
+    makeCascade(QStringLiteral("empty"), {"a.jpg"}, {});
+    const Result refused = cli({"train", "empty"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+        "rastrel-cli train: No negative images found. You must add negative images to run training!\n");
+
+    // A trainer that writes no cascade file: the run fails after the script has run.
+    const QString folder = makeCascade(QStringLiteral("broken"), {"a.jpg"}, {"n.jpg"});
+    writeBytes(exe + QStringLiteral("m.cmd.temp"), "echo no cascade today\r\nexit 1\r\n");
+    const Result failed = cli({"train", "broken"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.out.contains("Command cmd failed with exit code: 1\n"));
+    EXPECT_TRUE(failed.err.contains("classifier/cascade.xml")) << failed.err.toStdString();
+}
+
+TEST_F(CliTest, InterruptingTrainStopsTheToolAndItsChildren)
+{
+    makeCascade(QStringLiteral("endless"), {"a.jpg"}, {"n.jpg"});
+    installEndlessTemplate(exe);
+    QProcess process;
+    process.start(exe + QStringLiteral("rastrel-cli"), {"train", "endless"});
+    QByteArray out;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            out += process.readAllStandardOutput();
+            return out.contains("started\n") || process.state() == QProcess::NotRunning;
+        },
+        20000));
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_EQ(process.readAllStandardError(), "rastrel-cli train: Training stopped by the user.\n");
+    const qint64 child = readBytes(exe + QStringLiteral("child.pid")).trimmed().toLongLong();
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitFor([child] { return processEnded(child); }));
+}
+
+TEST_F(CliTest, MergeVecJoinsFilesAndFoldersAndKeepsTheOutputOnRefusal)
+{
+    writeBytes(exe + QStringLiteral("in/b.vec"), sampleFile(2, 16));
+    writeBytes(exe + QStringLiteral("in/a.vec"), sampleFile(1, 16));
+    writeBytes(exe + QStringLiteral("in/header-only.vec"), sampleFile(0, 16));
+    writeBytes(exe + QStringLiteral("c.vec"), sampleFile(3, 16));
+    const QString output = exe + QStringLiteral("out.vec");
+    const Result merged = cli({"merge-vec", output, exe + QStringLiteral("in"), exe + QStringLiteral("c.vec")});
+    EXPECT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+    EXPECT_EQ(merged.out, "Merged 6 samples of vector size 16 from 3 files into " + output + "\n");
+    QByteArray expected = sampleFile(6, 16).left(12);
+    for (const QByteArray &part : {sampleFile(1, 16), sampleFile(2, 16), sampleFile(3, 16)})
+        expected += part.mid(12);
+    EXPECT_EQ(readBytes(output), expected);
+
+    writeBytes(exe + QStringLiteral("odd.vec"), sampleFile(1, 25));
+    const Result refused = cli({"merge-vec", output, exe + QStringLiteral("c.vec"), exe + QStringLiteral("odd.vec")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("rastrel-cli merge-vec: Cannot merge sample files of different sample sizes"));
+    EXPECT_EQ(readBytes(output), expected);
+
+    EXPECT_EQ(cli({"merge-vec", output}).exitCode, 2);
+    EXPECT_EQ(cli({"merge-vec", output, exe + QStringLiteral("empty-folder-that-is-missing")}).exitCode, 1);
+}
+
+} // namespace
+} // namespace rastrel
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

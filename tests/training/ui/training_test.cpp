@@ -1,0 +1,312 @@
+#include "base/commandline.h"
+#include "catalogue/cascadestore.h"
+#include "support/windowfixture.h"
+#include "training/trainingfolder.h"
+#include "training/ui/gauge.h"
+#include "training/ui/trainingpanel.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QtEndian>
+
+#include <map>
+
+namespace rastrel {
+
+using namespace training_folder;
+
+namespace {
+
+// Blanks, quotes, shell characters and a non-ASCII letter, all in a name a cascade may take.
+const QString kCascadeName = QStringLiteral("c \"a$;&`\u00e9");
+
+QStringList logLines(WindowFixture &f)
+{
+    return f.child<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n');
+}
+
+// CR LF lines of a UTF-8 file, the mark at its start removed.
+QStringList fileLines(const QString &path)
+{
+    QByteArray bytes = readBytes(path);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Each call of a stand-in tool: its arguments.
+QList<QStringList> toolCalls(const QString &path)
+{
+    QList<QStringList> calls;
+    for (const QString &line : QString::fromUtf8(readBytes(path)).split(u'\n', Qt::SkipEmptyParts))
+        calls.append(line.split(u'\t'));
+    return calls;
+}
+
+// Watches the window while a run goes on, at every pass of event processing.
+struct RunWatcher
+{
+    explicit RunWatcher(WindowFixture &f)
+        : fixture(f)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { look(); });
+        timer.start(0);
+    }
+
+    void look()
+    {
+        for (const char *name : {"gSample", "gPos", "gNeg", "gTotal"})
+            highest[name] = std::max(highest[name], fixture.child<Gauge>(name)->progress());
+        if (fixture.window->training().busyFlag() == 1) {
+            sawBusy = true;
+            buttonsDuringRun = fixture.child<QToolButton>("tbStopTraining")->isEnabled()
+                && !fixture.child<QToolButton>("tbRunTraining")->isEnabled();
+        }
+        if (onLog && logLines(fixture).contains(onLogLine)) {
+            const auto action = std::move(onLog);
+            onLog = nullptr;
+            action();
+        }
+    }
+
+    WindowFixture &fixture;
+    QTimer timer;
+    std::map<std::string, int> highest;
+    bool sawBusy = false;
+    bool buttonsDuringRun = false;
+    // Runs once, when the log holds the line.
+    QString onLogLine;
+    std::function<void()> onLog;
+};
+
+void checkRunEnded(WindowFixture &f)
+{
+    QVERIFY(!f.window->logConsole().elapsedTimer()->isActive());
+    QCOMPARE(f.window->training().busyFlag(), 0);
+    QVERIFY(!f.window->training().isRunning());
+    QVERIFY(f.child<QToolButton>("tbRunTraining")->isEnabled());
+    QVERIFY(!f.child<QToolButton>("tbStopTraining")->isEnabled());
+}
+
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+} // namespace
+
+class TrainingTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A started window on a program folder with the tools, and a new cascade with small samples.
+    static QString prepare(WindowFixture &f)
+    {
+        installTools(f.exeFolder());
+        f.start();
+        CascadeStore &store = f.window->catalogue().store();
+        store.createCascade(kCascadeName, QStringLiteral("24"), QStringLiteral("24"));
+        setSmallTraining(store.propertyTable());
+        return store.cascadePath(kCascadeName);
+    }
+
+    static void clickRun(WindowFixture &f) { QTest::mouseClick(f.child<QToolButton>("tbRunTraining"), Qt::LeftButton); }
+
+private slots:
+    void aWholeTrainingRunsTheToolsAndAdjustsTheCascade()
+    {
+        WindowFixture f;
+        const QString exe = f.exeFolder();
+        const QString cascade = prepare(f);
+        addImages(cascade, {"a.jpg", "b c.jpg", "d.JPEG", "notes.png"}, {"n1.jpg", "n2 \u00e9.jpg"});
+        for (const char *old : {"samples/x.vec", "samples/y.VEC", "samples/notes.txt"})
+            writeBytes(exe + QLatin1String(old), "old");
+        writeBytes(cascade + QStringLiteral("classifier/old.xml"), "old");
+
+        RunWatcher watcher(f);
+        clickRun(f);
+
+        // The script: the template filled in, UTF-8 with its mark, CR LF lines.
+        QVERIFY(readBytes(exe + QStringLiteral("m.cmd")).startsWith("\xEF\xBB\xBF"));
+        const QStringList script = fileLines(exe + QStringLiteral("m.cmd"));
+        const qsizetype values = script.indexOf(QStringLiteral("} <<'VALUES'"));
+        QVERIFY(values > 0);
+        QCOMPARE(script.mid(values + 1, 11),
+            (QStringList{cascade + "classifier", "3", "4", "4", "0.999", "0.5", "4096", "4096", "-1", "ALL", "VALUES"}));
+
+        // The lists: full paths, UTF-8, the .jpeg image too.
+        QCOMPARE(fileLines(exe + QStringLiteral("negatives.txt")),
+            (QStringList{cascade + "negative_images/n1.jpg", cascade + "negative_images/n2 \u00e9.jpg"}));
+        QCOMPARE(fileLines(exe + QStringLiteral("positives.txt")),
+            (QStringList{cascade + "positive_images/a.jpg", cascade + "positive_images/b c.jpg",
+                cascade + "positive_images/d.JPEG"}));
+
+        // One sample command per positive image, the five samples shared out, every path intact.
+        const QList<QStringList> samples = toolCalls(exe + QStringLiteral("createsamples.calls"));
+        QCOMPARE(samples.size(), 3);
+        const QStringList images{"a.jpg", "b c.jpg", "d.JPEG"};
+        const QStringList counts{"2", "2", "1"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(samples.at(i),
+                (QStringList{"-maxxangle", "1.1", "-maxyangle", "1.1", "-maxzangle", "0.5", "-maxidev", "8", "-bgthresh",
+                    "0", "-w", "4", "-h", "4", "-img", cascade + "positive_images/" + images.at(i), "-bg",
+                    exe + "samplesneg.txt", "-vec", exe + "samples/" + images.at(i) + ".vec", "-num", counts.at(i)}));
+        }
+        const QString quotedImage = QString::fromStdString(quoteCommandWord((cascade + "positive_images/a.jpg").toStdString()));
+        QVERIFY(logLines(f).contains(QStringLiteral("Log: Running command cmd with arguments: /c opencv_createsamples "
+                                                    "-maxxangle 1.1  -maxyangle 1.1 -maxzangle 0.5 -maxidev 8 -bgthresh 0 "
+                                                    "-w 4 -h 4 -img ")
+            + quotedImage + QStringLiteral(" -bg \"") + exe + QStringLiteral("samplesneg.txt\" -vec \"") + exe
+            + QStringLiteral("samples/a.jpg.vec\" -num 2 ")));
+
+        // The backgrounds the sample tool saw: 1501 picks, relative to the program's folder.
+        const QStringList backgrounds = fileLines(exe + QStringLiteral("samplesneg.copy"));
+        QCOMPARE(backgrounds.size(), 1501);
+        const QString relative = QStringLiteral("cascades/") + kCascadeName + QStringLiteral("/negative_images/");
+        for (const QString &line : backgrounds)
+            QVERIFY2(line == relative + "n1.jpg" || line == relative + "n2 \u00e9.jpg", qPrintable(line));
+        QVERIFY(!QFile::exists(exe + QStringLiteral("samplesneg.txt")));
+
+        // Old sample and cascade files are gone, other files stay; the samples are merged in order.
+        QVERIFY(!QFile::exists(exe + QStringLiteral("samples/x.vec")));
+        QVERIFY(!QFile::exists(exe + QStringLiteral("samples/y.VEC")));
+        QVERIFY(QFile::exists(exe + QStringLiteral("samples/notes.txt")));
+        QVERIFY(!QFile::exists(cascade + QStringLiteral("classifier/old.xml")));
+        QByteArray merged(12, '\0');
+        qToLittleEndian<qint32>(5, merged.data());
+        qToLittleEndian<qint32>(16, merged.data() + 4);
+        for (const QString &image : images)
+            merged += readBytes(exe + "samples/" + image + ".vec").mid(12);
+        QCOMPARE(merged.size(), 12 + 5 * 33);
+        QCOMPARE(readBytes(exe + QStringLiteral("samples.vec")), merged);
+        QCOMPARE(readBytes(exe + QStringLiteral("samples.header")), merged.left(12));
+
+        // The trainer got the filled-in values, the cascade's folder intact.
+        QCOMPARE(toolCalls(exe + QStringLiteral("traincascade.calls")),
+            (QList<QStringList>{{"-data", cascade + "classifier", "-vec", "samples.vec", "-bg", "negatives.txt", "-numPos",
+                "auto", "-numNeg", "auto", "-numStages", "3", "-w", "4", "-h", "4", "-minHitRate", "0.999",
+                "-maxFalseAlarmRate", "0.5", "-precalcValBufSize", "4096", "-precalcIdxBufSize", "4096",
+                "-acceptanceRatioBreakValue", "-1", "-mode", "ALL"}}));
+        QCOMPARE(fileLines(cascade + QStringLiteral("classifier/cascade.xml")),
+            (QStringList{"<?xml version=\"1.0\"?>", "<opencv_storage>", "<cascade type_id=\"opencv-haar-classifier\">",
+                "  <stageNum>3</stageNum>", "</cascade>", "<Cascade>kept</Cascade>",
+                "<cascade type_id=\"opencv-haar-classifier\">", "</cascade>", "</opencv_storage>"}));
+
+        // The log and the gauges followed the run; they end green, at 0, with the run's maxima.
+        const QStringList log = logLines(f);
+        for (const char *line : {"Processing sample #0", "Processing sample #2",
+                 "Log: Merged 5 samples of vector size 16 from 3 files into samples.vec",
+                 "Log: Running command cmd with arguments: /c m.cmd ", "===== TRAINING 2-stage =====",
+                 "POS current samples: 5", "NEG current samples: 2"})
+            QVERIFY2(log.contains(QLatin1String(line)), line);
+        QCOMPARE(watcher.highest["gSample"], 2);
+        QCOMPARE(watcher.highest["gPos"], 2);
+        QCOMPARE(watcher.highest["gNeg"], 2);
+        QCOMPARE(watcher.highest["gTotal"], 2);
+        QVERIFY(watcher.sawBusy);
+        QVERIFY(watcher.buttonsDuringRun);
+        const std::pair<const char *, int> maxima[] = {{"gSample", 2}, {"gPos", 2}, {"gNeg", 2}, {"gTotal", 3}};
+        for (const auto &[name, maximum] : maxima) {
+            const Gauge *gauge = f.child<Gauge>(name);
+            QCOMPARE(gauge->gaugeMaximum(), maximum);
+            QCOMPARE(gauge->progress(), 0);
+            QCOMPARE(gauge->barColor(), QColor(0x00, 0x80, 0x00));
+        }
+
+        QCOMPARE(f.window->catalogue().store().cascadeProperty(203), QStringLiteral("2"));
+        QCOMPARE(f.window->catalogue().store().cascadeProperty(204), QStringLiteral("2"));
+        QVERIFY(f.window->statusLine().panelText(1).startsWith(QStringLiteral("Done training process. Process time: ")));
+        QCOMPARE(f.window->statusLine().panelText(0), QStringLiteral("Done!"));
+        checkRunEnded(f);
+    }
+
+    void stopEndsARunThatNeverEnds()
+    {
+        WindowFixture f;
+        const QString exe = f.exeFolder();
+        addImages(prepare(f), {"a.jpg"}, {"n.jpg"});
+        installEndlessTemplate(exe);
+
+        RunWatcher watcher(f);
+        watcher.onLogLine = QStringLiteral("started");
+        watcher.onLog = [&f] {
+            // A second start while the run goes on is refused.
+            f.window->training().runTraining();
+            QTest::mouseClick(f.child<QToolButton>("tbStopTraining"), Qt::LeftButton);
+        };
+        clickRun(f);
+
+        const QStringList log = logLines(f);
+        QCOMPARE(log.last(), QStringLiteral("Log: Training stopped by the user."));
+        QCOMPARE(log.count(QStringLiteral("Log: Running command cmd with arguments: /c m.cmd ")), 1);
+        QCOMPARE(f.window->statusLine().panelText(1), QStringLiteral("Training stopped by the user."));
+        checkRunEnded(f);
+        const qint64 child = readBytes(exe + QStringLiteral("child.pid")).trimmed().toLongLong();
+        QVERIFY(child > 0);
+        QTRY_VERIFY(processEnded(child));
+    }
+
+    void aRefusedMergeEndsTheRunBeforeTraining()
+    {
+        WindowFixture f;
+        const QString exe = f.exeFolder();
+        const QString cascade = prepare(f);
+        addImages(cascade, {"a.jpg", "b.jpg"}, {"n.jpg"});
+        f.window->catalogue().store().setCascadeProperty(116, QStringLiteral("0")); // header-only sample files
+        writeBytes(exe + QStringLiteral("samples.vec"), "earlier samples");
+        writeBytes(cascade + QStringLiteral("classifier/cascade.xml"), "earlier cascade");
+
+        const QString refusal = QStringLiteral("Error: Vec files to be mereged could not be found from directory: ")
+            + exe + QStringLiteral("samples");
+        f.messages.expectMessage(refusal);
+        clickRun(f);
+
+        QVERIFY(logLines(f).contains(refusal));
+        QCOMPARE(readBytes(exe + QStringLiteral("samples.vec")), QByteArray("earlier samples"));
+        QCOMPARE(readBytes(cascade + QStringLiteral("classifier/cascade.xml")), QByteArray("earlier cascade"));
+        QVERIFY(!QFile::exists(exe + QStringLiteral("traincascade.calls")));
+        checkRunEnded(f);
+    }
+
+    void aRunWithoutCascadeOrImagesIsRefused()
+    {
+        QTemporaryDir exe;
+        {
+            WindowFixture f(exe.path());
+            installTools(f.exeFolder());
+            f.start();
+            f.messages.expectMessage(QStringLiteral("No cascade was created.\r\nYou have create a new cascade to run training"));
+            clickRun(f);
+            QVERIFY(!QFile::exists(f.exeFolder() + QStringLiteral("m.cmd")));
+
+            CascadeStore &store = f.window->catalogue().store();
+            store.createCascade(kCascadeName, QStringLiteral("24"), QStringLiteral("24"));
+            addImages(store.cascadePath(kCascadeName), {"a.jpg", "b.jpg", "c.jpeg"}, {"only.jpeg"});
+            f.messages.expectMessage(QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
+            clickRun(f);
+            QCOMPARE(store.cascadeProperty(203), QStringLiteral("2"));
+            QVERIFY(!QFile::exists(f.exeFolder() + QStringLiteral("m.cmd")));
+            checkRunEnded(f);
+        }
+        // Started again, the list stands past its last cascade until one is picked.
+        WindowFixture again(exe.path());
+        again.start();
+        again.messages.expectMessage(QStringLiteral("No cascade is picked.\r\nYou have to pick a cascade"));
+        clickRun(again);
+    }
+};
+
+} // namespace rastrel
+
+QTEST_MAIN(rastrel::TrainingTest)
+#include "training_test.moc"

@@ -1,0 +1,191 @@
+#include "tools/cli/commands.h"
+
+#include "base/error.h"
+#include "catalogue/cascadestore.h"
+#include "catalogue/memtable.h"
+#include "catalogue/tablecolumns.h"
+#include "training/progress.h"
+#include "training/trainingrun.h"
+
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace rastrel::cli {
+
+namespace {
+
+// Ctrl+C reaches the handler, which only wakes the event loop through this pair of sockets.
+int interruptSockets[2] = {-1, -1};
+
+void onInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(interruptSockets[0], &byte, 1);
+}
+
+// The run on the command line: log lines on standard output and, on a terminal, one progress
+// line below them (stage, positives, negatives, elapsed time, status) that is rewritten in place.
+class CommandLineOutput : public TrainingOutput
+{
+public:
+    CommandLineOutput()
+        : m_terminal(::isatty(STDOUT_FILENO) == 1)
+    {
+        m_ticker.setInterval(1000);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { showProgress(); });
+    }
+
+    QString elapsed() const { return elapsedText(m_started.msecsTo(QDateTime::currentDateTime())); }
+
+    void outLine(const QString &line) override
+    {
+        clearProgress();
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+        const ProgressReading reading = readProgressLine(line);
+        for (const GaugeUpdate &update : reading.updates)
+            m_gauges[int(update.gauge)].value = update.value;
+        showProgress();
+        if (reading.error)
+            throw Error(*reading.error);
+    }
+
+    void setStatus(const QString &text) override
+    {
+        m_status = text;
+        showProgress();
+    }
+
+    void resetGauge(GaugeId gauge, const QColor &, int maximum) override
+    {
+        Gauge &shown = m_gauges[int(gauge)];
+        if (maximum != -1)
+            shown.maximum = maximum;
+        shown.value = 0;
+    }
+
+    void setBusy(bool) override {}
+
+    void startElapsedTimer(const QDateTime &started) override
+    {
+        m_started = started;
+        if (m_terminal)
+            m_ticker.start();
+    }
+
+    void stopElapsedTimer() override
+    {
+        m_ticker.stop();
+        clearProgress();
+    }
+
+    void propertyCounted(int, const QString &) override {}
+
+private:
+    struct Gauge
+    {
+        int value = 0;
+        int maximum = 0;
+    };
+
+    void clearProgress()
+    {
+        if (m_terminal && m_progressShown) {
+            std::printf("\r\033[K");
+            m_progressShown = false;
+        }
+    }
+
+    void showProgress()
+    {
+        if (!m_terminal || !m_ticker.isActive())
+            return;
+        clearProgress();
+        const auto shown = [this](GaugeId id) {
+            const Gauge &gauge = m_gauges[int(id)];
+            return QStringLiteral("%1/%2").arg(gauge.value).arg(gauge.maximum);
+        };
+        std::printf("stage %s  positives %s  negatives %s  %s  %s", qPrintable(shown(GaugeId::Total)),
+            qPrintable(shown(GaugeId::Pos)), qPrintable(shown(GaugeId::Neg)), qPrintable(elapsed()),
+            qPrintable(m_status));
+        std::fflush(stdout);
+        m_progressShown = true;
+    }
+
+    const bool m_terminal;
+    bool m_progressShown = false;
+    QTimer m_ticker;
+    QString m_status;
+    QDateTime m_started = QDateTime::currentDateTime();
+    Gauge m_gauges[4];
+};
+
+QString oneLine(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+} // namespace
+
+int runTrainCommand(const Invocation &invocation)
+{
+    const QStringList &arguments = invocation.arguments;
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::printf("Usage: rastrel-cli train CASCADE\n\n"
+                    "Trains the cascade from its positive and negative images, as the window's run button\n"
+                    "does: the log goes to standard output; Ctrl+C stops the training. Exits with 0 when\n"
+                    "a cascade file was produced.\n");
+        return 0;
+    }
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "Usage: rastrel-cli train CASCADE\n");
+        return 2;
+    }
+    const QString name = arguments.at(0);
+    const QString exeFolder = invocation.exeFolder.endsWith(u'/') ? invocation.exeFolder : invocation.exeFolder + u'/';
+    const QString cascadeFolder = cascadePathIn(exeFolder, name);
+    const QString propertyFile = cascadeFolder + QStringLiteral("cascade.txt");
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u".." || !QFileInfo(propertyFile).isFile()) {
+        std::fprintf(stderr, "rastrel-cli train: there is no cascade named '%s'\n", qPrintable(name));
+        return 2;
+    }
+
+    CommandLineOutput output;
+    try {
+        MemTable properties(propertyTableColumns());
+        properties.loadFromTextFile(propertyFile);
+        TrainingRun run(exeFolder, cascadeFolder, properties, output);
+
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptSockets) != 0)
+            throw Error(QStringLiteral("Cannot set up the interrupt handling."));
+        QSocketNotifier interrupted(interruptSockets[1], QSocketNotifier::Read);
+        QObject::connect(&interrupted, &QSocketNotifier::activated, [&run, &interrupted] {
+            interrupted.setEnabled(false);
+            run.stop();
+        });
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+
+        run.run();
+        std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
+        std::printf("Trained cascade: %s\n", qPrintable(cascadeFolder + QStringLiteral("classifier/cascade.xml")));
+        return 0;
+    } catch (const TrainingStopped &stopped) {
+        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(stopped.message()));
+        return 130;
+    } catch (const Error &error) {
+        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(error.message())));
+        return 1;
+    }
+}
+
+} // namespace rastrel::cli

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "training/trainingrun.h"
+
+#include <QObject>
+
+class QToolButton;
+
+namespace rastrel {
+
+class CascadeStore;
+class LogConsole;
+class Messages;
+class StatusLine;
+
+// The training run in the window: the run button trains the current cascade while the log, the
+// gauges and the status line follow it; the stop button, enabled only during a run, ends it.
+class TrainingPanel : public QObject, private TrainingOutput
+{
+    Q_OBJECT
+
+public:
+    TrainingPanel(const QString &exeFolder, CascadeStore &store, LogConsole &console, StatusLine &status,
+        Messages &messages, QToolButton *runButton, QToolButton *stopButton, QObject *parent = nullptr);
+
+    // 1 while the pipeline steps of a run execute, 0 otherwise.
+    int busyFlag() const { return m_busy ? 1 : 0; }
+    bool isRunning() const { return m_run != nullptr; }
+
+    // The run button's click: trains the current cascade; a second start during a run is ignored.
+    void runTraining();
+    void stopTraining();
+
+private:
+    void train();
+    void outLine(const QString &line) override;
+    void setStatus(const QString &text) override;
+    void resetGauge(GaugeId gauge, const QColor &colour, int maximum) override;
+    void setBusy(bool busy) override;
+    void startElapsedTimer(const QDateTime &started) override;
+    void stopElapsedTimer() override;
+    void propertyCounted(int fieldIndex, const QString &value) override;
+
+    const QString m_exeFolder;
+    CascadeStore &m_store;
+    LogConsole &m_console;
+    StatusLine &m_status;
+    Messages &m_messages;
+    QToolButton *m_runButton;
+    QToolButton *m_stopButton;
+    TrainingRun *m_run = nullptr;
+    bool m_busy = false;
+};
+
+} // namespace rastrel
