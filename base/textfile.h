@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace rastrel {
 
 // How a text file was (or is to be) stored; files read and written back keep their encoding.
@@ -25,6 +28,39 @@ QByteArray encodeText(const QStringList &lines, TextEncoding encoding);
 QByteArray readWholeFile(const QString &path);
 // Writes through a temporary file and renames it, so the file is replaced whole or not at all.
 void replaceFile(const QString &path, const QByteArray &bytes);
+
+// The text of one file to be written by replaceFilesTogether.
+struct FileReplacement
+{
+    QString path;
+    QByteArray bytes;
+};
+
+// Replaces every file or none: all are written to temporary files first and renamed only when
+// every one is written; should a rename still fail, the files renamed before it get their old
+// content back.
+void replaceFilesTogether(const std::vector<FileReplacement> &files);
+
+// The append rule of the program's text files. A file without byte-order mark (also an empty or
+// missing one) counts as ANSI: plain ASCII is appended to it as it stands, any other text first
+// converts the whole file to UTF-8 with a byte-order mark. A file with a mark gets the text in
+// its own encoding. Returns the whole file after the append.
+QByteArray withAppendedText(const QByteArray &fileBytes, const QString &text);
+
+// Appends text to one file by the append rule, many times over, without reading the file again
+// for each append; the file is created by the first append when it is missing.
+class TextAppender
+{
+public:
+    explicit TextAppender(const QString &path);
+
+    void append(const QString &text);
+
+private:
+    QString m_path;
+    // Known after the first append.
+    std::optional<TextEncoding> m_encoding;
+};
 
 // File forms of decodeText and encodeText, with the errors of the whole-file helpers.
 TextFileContent readTextFile(const QString &path);

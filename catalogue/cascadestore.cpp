@@ -1,5 +1,6 @@
 #include "catalogue/cascadestore.h"
 
+#include "annotate/boxfiles.h"
 #include "base/ansi.h"
 #include "base/error.h"
 #include "base/integertext.h"
@@ -55,14 +56,6 @@ int propertyRow(const MemTable &table, int fieldIndex)
             return row;
     }
     return -1;
-}
-
-QString labelFileOf(const QString &imagePath)
-{
-    const qsizetype nameStart = imagePath.lastIndexOf(u'/') + 1;
-    const qsizetype dot = imagePath.lastIndexOf(u'.');
-    const QString stem = dot >= nameStart ? imagePath.left(dot) : imagePath;
-    return stem + QStringLiteral(".bboxes.labels.tsv");
 }
 
 } // namespace
