@@ -1,6 +1,9 @@
 #include "app/ui/mainwindow.h"
 
+#include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/annotationpanel.h"
+#include "annotate/ui/boxfilejobs.h"
+#include "annotate/ui/selectionmarker.h"
 #include "app/ui/maintoolbar.h"
 #include "base/messages.h"
 #include "base/ui/statusline.h"
@@ -8,6 +11,7 @@
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/ui/cataloguepanel.h"
 #include "detect/ui/picturelayers.h"
+#include "detect/ui/resultsview.h"
 #include "detect/ui/scorefilterbar.h"
 #include "training/ui/logconsole.h"
 
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
@@ -68,6 +73,16 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
     m_pictures = new PictureLayers(this);
     m_scoreFilter = new ScoreFilterBar(m_toolBar->images().value(13), this);
     m_annotationPanel = new AnnotationPanel(this);
+    m_annotationBoxes = new AnnotationBoxes(*m_pictures, *m_annotationPanel, *m_browser, m_catalogue->store(),
+        *m_statusLine, m_toolBar->removeAnnotationButton, this);
+    m_selectionMarker = new SelectionMarker(m_pictures->marker(), *m_annotationBoxes, *m_annotationPanel, *m_browser,
+        *m_statusLine, m_messages,
+        {m_toolBar->annotationModeButton, m_toolBar->positiveCropButton, m_toolBar->negativeCropButton,
+            m_toolBar->markerCropButton},
+        this);
+    m_boxFileJobs = new BoxFileJobs(*m_browser, *m_catalogue, *m_statusLine, this);
+    m_resultsView = new ResultsView(
+        m_toolBar->designViewButton, m_toolBar->resultsViewButton, *m_scoreFilter, *m_browser, this);
     buildLayout();
     wireFeatures();
     resize(729, 637);
@@ -179,6 +194,30 @@ void MainWindow::wireFeatures()
         const bool shown = m_pictures->toggleDetections();
         m_toolBar->setToolImage(m_toolBar->showDetectionsButton, shown ? 3 : 4);
     });
+    wireAnnotations();
+}
+
+void MainWindow::wireAnnotations()
+{
+    const auto onClick = [this](QToolButton *button, auto handler) {
+        connect(button, &QToolButton::clicked, this, [this, handler] { guarded(m_messages, handler); });
+    };
+    connect(m_browser, &ImageBrowser::imageOpened, this,
+        [this] { guarded(m_messages, [this] { m_annotationBoxes->refreshAnnotations(); }); });
+    connect(m_catalogue, &CataloguePanel::cascadeColorChanged, m_annotationBoxes, &AnnotationBoxes::recolorAnnotations);
+    onClick(m_toolBar->removeAnnotationButton, [this] { m_annotationBoxes->removeSelected(); });
+    onClick(m_toolBar->saveAnnotationsButton, [this] { m_annotationBoxes->saveAnnotations(); });
+    onClick(m_toolBar->exportListsButton, [this] { m_boxFileJobs->exportTrainingLists(); });
+    onClick(m_toolBar->clampBoxesButton, [this] { m_boxFileJobs->clampBoxes(); });
+    onClick(m_toolBar->designViewButton, [this] { m_resultsView->showDesignView(); });
+    onClick(m_toolBar->resultsViewButton, [this] { m_resultsView->showResultsView(); });
+    connect(m_scoreFilter->filterButton(), &QPushButton::clicked, this,
+        [this] { guarded(m_messages, [this] { m_resultsView->filterImageList(); }); });
+    connect(m_resultsView, &ResultsView::viewChanged, this, [this](bool designView) {
+        m_annotationBoxes->setDesignView(designView);
+        m_annotationBoxes->refreshAnnotations();
+    });
+    connect(m_resultsView, &ResultsView::thresholdChanged, m_annotationBoxes, &AnnotationBoxes::applyThreshold);
 }
 
 void MainWindow::startUp()
@@ -200,6 +239,7 @@ void MainWindow::setMarkerSize(int width, int height)
 void MainWindow::showCascadeLabel(const QString &name)
 {
     m_annotationPanel->setLabelText(name);
+    m_annotationBoxes->labelSelected(name);
 }
 
 QString MainWindow::imageFolderText() const

@@ -8,14 +8,18 @@ class QSplitter;
 
 namespace rastrel {
 
+class AnnotationBoxes;
 class AnnotationPanel;
+class BoxFileJobs;
 class CataloguePanel;
 class ImageBrowser;
 class LogConsole;
 class MainToolBar;
 class NewCascadeDialog;
 class PictureLayers;
+class ResultsView;
 class ScoreFilterBar;
+class SelectionMarker;
 class StatusLine;
 
 // The main window: lays out the features' widgets and wires them to each other. The features
@@ -39,6 +43,8 @@ public:
     LogConsole &logConsole() { return *m_logConsole; }
     StatusLine &statusLine() { return *m_statusLine; }
     MainToolBar &toolBar() { return *m_toolBar; }
+    AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
+    SelectionMarker &selectionMarker() { return *m_selectionMarker; }
 
     // What the catalogue needs from the window.
     Messages &messages() override { return m_messages; }
@@ -56,6 +62,7 @@ private:
     QWidget *buildCentre();
     QWidget *buildRightColumn();
     void wireFeatures();
+    void wireAnnotations();
     void startUp();
 
     const QString m_exeFolder;
@@ -69,6 +76,10 @@ private:
     PictureLayers *m_pictures;
     ScoreFilterBar *m_scoreFilter;
     AnnotationPanel *m_annotationPanel;
+    AnnotationBoxes *m_annotationBoxes;
+    SelectionMarker *m_selectionMarker;
+    BoxFileJobs *m_boxFileJobs;
+    ResultsView *m_resultsView;
     NewCascadeDialog *m_newCascadeDialog = nullptr;
 };
 

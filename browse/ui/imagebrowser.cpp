@@ -86,6 +86,13 @@ QStringList ImageBrowser::imageListEntries() const
     return m_entries->stringList();
 }
 
+void ImageBrowser::setImageListEntries(const QStringList &entries)
+{
+    m_selectingEntry = true;
+    m_entries->setStringList(entries);
+    m_selectingEntry = false;
+}
+
 bool ImageBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_pathBox && event->type() == QEvent::KeyPress) {

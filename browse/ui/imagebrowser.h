@@ -36,6 +36,8 @@ public:
     // The full path of the image shown last; empty before the first one.
     QString currentFile() const;
     QStringList imageListEntries() const;
+    // Replaces the list's entries (a filtered list), redrawn once; no image is opened.
+    void setImageListEntries(const QStringList &entries);
 
     // Loads what the path box names: a file is shown, a folder is listed (and fileName, when it is
     // one of the folder's images, selected and shown; otherwise the first image).

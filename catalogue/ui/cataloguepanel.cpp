@@ -152,8 +152,10 @@ void CataloguePanel::commitValue(int tableRow, const QString &value)
         if (value.contains(u'\t') || value.contains(u'\r') || value.contains(u'\n'))
             throw Error(QStringLiteral("A property value cannot contain a TAB or a line break."));
         m_store->propertyTable().setCell(tableRow, FieldValue, value);
-        if (m_store->applyPropertyEdit())
+        if (m_store->applyPropertyEdit()) {
             m_cascadeListView->viewport()->update(); // the swatches show the new colour
+            emit cascadeColorChanged();
+        }
     });
 }
 
