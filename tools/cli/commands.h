@@ -28,4 +28,7 @@ struct Command
 // point; this list is the one place that names them all.
 std::span<const Command> commands();
 
+int runExportCommand(const Invocation &invocation);
+int runClampCommand(const Invocation &invocation);
+
 } // namespace rastrel::cli
