@@ -139,9 +139,10 @@ TEST_F(AnnotationFilesTest, AppendKeepsAnsiForAsciiAndTurnsOtherTextIntoUtf8)
 TEST_F(AnnotationFilesTest, AFailedAppendChangesNeitherFile)
 {
     appendAnnotation(image(), {"car", {1, 2, 3, 4}});
-    // The box file cannot be replaced: a folder stands in its way.
+    // The box file cannot be written: it links into a folder that does not exist. The label
+    // file is written first, so only writing both before renaming either keeps it as it was.
     QFile::remove(boxFile());
-    ASSERT_TRUE(QDir(dir.path()).mkdir("img.bboxes.tsv"));
+    ASSERT_TRUE(QFile::link(dir.filePath("missing/boxes.tsv"), boxFile()));
     EXPECT_THROW(appendAnnotation(image(), {"dog", {5, 6, 7, 8}}), Error);
     EXPECT_EQ(fileBytes(labelFile()), "car\r\n");
 }
@@ -165,8 +166,9 @@ TEST_F(AnnotationFilesTest, SaveWritesBothFilesAndKeepsLabelsOutsideAnsi)
 TEST_F(AnnotationFilesTest, AFailedSaveChangesNeitherFile)
 {
     saveAnnotations(image(), {{"car", {1, 2, 3, 4}}});
+    // The box file is written first; the label file links into a folder that does not exist.
     ASSERT_TRUE(QFile::remove(labelFile()));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("img.bboxes.labels.tsv"));
+    ASSERT_TRUE(QFile::link(dir.filePath("missing/labels.tsv"), labelFile()));
     EXPECT_THROW(saveAnnotations(image(), {{"dog", {5, 6, 7, 8}}}), Error);
     EXPECT_EQ(fileBytes(boxFile()), "1\t2\t3\t4\r\n");
 }
