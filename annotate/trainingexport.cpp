@@ -59,15 +59,20 @@ QStringList trainingListFiles(const QString &folder)
     return files;
 }
 
-QStringList tidyBoxFile(const QString &boxFile)
+TidiedBoxFile tidyBoxFile(const QString &boxFile)
 {
-    TextFileContent content = readTextFile(boxFile);
+    const QByteArray before = readWholeFile(boxFile);
+    TextFileContent content = decodeText(before);
     for (QString &line : content.lines) {
         if (line.endsWith(u'\t'))
             line.chop(1);
     }
-    writeTextFile(boxFile, content.lines, content.encoding);
-    return content.lines;
+    const QByteArray after = encodeText(content.lines, content.encoding);
+    // Rewriting the same bytes would change nothing but the file's time.
+    const bool rewritten = after != before;
+    if (rewritten)
+        replaceFile(boxFile, after);
+    return {content.lines, rewritten};
 }
 
 void exportTrainingLists(const QString &folder, const QStringList &entries, const QStringList &colorLines,
@@ -89,9 +94,10 @@ void exportTrainingLists(const QString &folder, const QStringList &entries, cons
         const QString boxFile = boxFileOf(imagePath);
         if (!QFileInfo(boxFile).isFile())
             continue;
-        const QStringList boxLines = tidyBoxFile(boxFile);
-        if (progress.boxFileRewritten)
+        const TidiedBoxFile tidied = tidyBoxFile(boxFile);
+        if (tidied.rewritten && progress.boxFileRewritten)
             progress.boxFileRewritten(boxFile);
+        const QStringList &boxLines = tidied.lines;
         const QString labelFile = labelFileOf(imagePath);
         QStringList labels;
         if (QFileInfo(labelFile).isFile()) {

@@ -10,13 +10,20 @@ namespace rastrel {
 // The four list files of an export, in the folder, in the order they are cleared.
 QStringList trainingListFiles(const QString &folder);
 
+struct TidiedBoxFile
+{
+    QStringList lines;
+    // False when the file already was in its tidy form and was left alone.
+    bool rewritten = false;
+};
+
 // Removes one TAB before each line end of a box file and writes it back in its encoding, line
-// ends made CR LF. Returns the lines as written.
-QStringList tidyBoxFile(const QString &boxFile);
+// ends made CR LF.
+TidiedBoxFile tidyBoxFile(const QString &boxFile);
 
 struct ExportProgress
 {
-    // A box file was tidied (rewritten).
+    // A box file was tidied and had to be rewritten.
     std::function<void(const QString &)> boxFileRewritten;
     // A label file is being read.
     std::function<void(const QString &)> labelFileRead;

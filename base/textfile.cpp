@@ -233,24 +233,30 @@ TextAppender::TextAppender(const QString &path)
 {
 }
 
+TextAppender::~TextAppender() = default;
+
+void TextAppender::open()
+{
+    m_file = std::make_unique<QFile>(m_path);
+    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(m_path), m_file->errorString()));
+    m_file->seek(0);
+    m_encoding = encodingByMark(m_file->read(3));
+}
+
 void TextAppender::append(const QString &text)
 {
-    if (!m_encoding) {
-        QFile existing(m_path);
-        m_encoding = existing.open(QIODevice::ReadOnly) ? encodingByMark(existing.read(3)) : TextEncoding::Ansi;
-    }
-    if (*m_encoding == TextEncoding::Ansi && !isAscii(text)) {
-        const QByteArray bytes = QFileInfo::exists(m_path) ? readWholeFile(m_path) : QByteArray();
-        replaceFile(m_path, withAppendedText(bytes, text));
-        m_encoding = TextEncoding::Utf8Bom;
+    if (!m_file)
+        open();
+    if (m_encoding == TextEncoding::Ansi && !isAscii(text)) {
+        m_file.reset();
+        replaceFile(m_path, withAppendedText(readWholeFile(m_path), text));
+        open();
         return;
     }
-    const QByteArray bytes = encodedWithoutMark(text, *m_encoding);
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(m_path), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Error(QStringLiteral("Cannot write file \"%1\". %2").arg(shownPath(m_path), file.errorString()));
+    const QByteArray bytes = encodedWithoutMark(text, m_encoding);
+    if (m_file->write(bytes) != bytes.size())
+        throw Error(QStringLiteral("Cannot write file \"%1\". %2").arg(shownPath(m_path), m_file->errorString()));
 }
 
 TextFileContent readTextFile(const QString &path)

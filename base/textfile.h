@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QFile;
 
 namespace rastrel {
 
@@ -47,19 +50,24 @@ void replaceFilesTogether(const std::vector<FileReplacement> &files);
 // its own encoding. Returns the whole file after the append.
 QByteArray withAppendedText(const QByteArray &fileBytes, const QString &text);
 
-// Appends text to one file by the append rule, many times over, without reading the file again
-// for each append; the file is created by the first append when it is missing.
+// Appends text to one file by the append rule, many times over, keeping the file open in
+// between; the file is created by the first append when it is missing. Every append reaches the
+// file before append returns.
 class TextAppender
 {
 public:
     explicit TextAppender(const QString &path);
+    ~TextAppender();
 
     void append(const QString &text);
 
 private:
+    void open();
+
     QString m_path;
-    // Known after the first append.
-    std::optional<TextEncoding> m_encoding;
+    std::unique_ptr<QFile> m_file;
+    // Known once the file is open.
+    TextEncoding m_encoding = TextEncoding::Ansi;
 };
 
 // File forms of decodeText and encodeText, with the errors of the whole-file helpers.

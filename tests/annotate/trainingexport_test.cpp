@@ -34,7 +34,8 @@ TEST_F(TrainingExportTest, WritesTheFourAlignedListsAndTidiesTheBoxFiles)
     exportTrainingLists(dir.path(), kImages, kColorLines,
         {[&](const QString &file) { rewritten.append(QFileInfo(file).fileName()); }, {}});
     EXPECT_EQ(golden.differencesIn(dir.path()), QStringList());
-    EXPECT_EQ(rewritten, (QStringList{"a.bboxes.tsv", "c.bboxes.tsv", "d.bboxes.tsv", "e.bboxes.tsv"}));
+    // c and e were tidy already.
+    EXPECT_EQ(rewritten, (QStringList{"a.bboxes.tsv", "d.bboxes.tsv"}));
     // A second run starts from empty lists and gives the same lists; a line ending in two TABs
     // loses its second one now.
     exportTrainingLists(dir.path(), kImages, kColorLines);

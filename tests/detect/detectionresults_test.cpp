@@ -71,9 +71,17 @@ TEST_F(ScoreFilterTest, KeepsImagesWithAResultAboveTheThreshold)
     writeResults("high.jpg", "car\t0.2\t1\t2\t3\t4\r\ncar\t0.95\t1\t2\t3\t4\r\n");
     writeResults("edge.jpg", "car\t0.90\t1\t2\t3\t4\r\n");
     writeResults("five.jpg", "car 0.99 1 2 3\r\n");
-    QStringList entries{"edge.jpg", "high.jpg", "none.jpg", "five.jpg"};
+    // Marked files: UTF-8 read as bytes, UTF-16 decoded first.
+    writeResults("utf8.jpg", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9 0,91 1 2 3 4\r");
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char unit : QByteArray("car 0.91 1 2 3 4\r\n")) {
+        utf16 += unit;
+        utf16 += '\0';
+    }
+    writeResults("utf16.jpg", utf16);
+    QStringList entries{"edge.jpg", "high.jpg", "none.jpg", "five.jpg", "utf8.jpg", "utf16.jpg"};
     keepEntriesWithResultAbove(dir.path(), entries, 90);
-    EXPECT_EQ(entries, (QStringList{"high.jpg", "five.jpg"}));
+    EXPECT_EQ(entries, (QStringList{"high.jpg", "five.jpg", "utf8.jpg", "utf16.jpg"}));
     entries = QStringList{"edge.jpg", "none.jpg"};
     keepEntriesWithResultAbove(dir.path(), entries, 0);
     EXPECT_EQ(entries.size(), 2);
@@ -82,9 +90,14 @@ TEST_F(ScoreFilterTest, KeepsImagesWithAResultAboveTheThreshold)
 TEST_F(ScoreFilterTest, ABadScoreStopsThePassKeepingWhatWasRemoved)
 {
     writeResults("high.jpg", "car\t0.95\t1\t2\t3\t4\r\n");
-    writeResults("bad.jpg", "car\tmuch\t1\t2\t3\t4\r\n");
+    writeResults("bad.jpg", "car\t0.1\t1\t2\t3\t4\r\ncar\tm\xFC" "ch\t1\t2\t3\t4\r\n");
     QStringList entries{"none.jpg", "high.jpg", "none2.jpg", "bad.jpg", "later.jpg"};
-    EXPECT_THROW(keepEntriesWithResultAbove(dir.path(), entries, 50), Error);
+    try {
+        keepEntriesWithResultAbove(dir.path(), entries, 50);
+        ADD_FAILURE() << "no error";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), QString::fromUtf8("'müch' is not a valid floating point value"));
+    }
     EXPECT_EQ(entries, (QStringList{"high.jpg", "bad.jpg", "later.jpg"}));
 }
 

@@ -62,8 +62,7 @@ TEST_F(BoxFileCommandsTest, ExportWritesTheGoldenListsWithTheCatalogueClasses)
     EXPECT_EQ(golden.differencesIn(images.path()), QStringList());
     const QString folder = images.path() + u'/';
     EXPECT_EQ(result.out,
-        folder + "a.bboxes.tsv\n" + folder + "c.bboxes.tsv\n" + folder + "d.bboxes.tsv\n" + folder + "e.bboxes.tsv\n"
-            + folder + "train_img_file.txt\n" + folder + "train_roi_file.txt\n" + folder + "train.nrRois.txt\n" + folder
+        folder + "a.bboxes.tsv\n" + folder + "d.bboxes.tsv\n" + folder + "train_img_file.txt\n" + folder + "train_roi_file.txt\n" + folder + "train.nrRois.txt\n" + folder
             + "train.roilabels.txt\n");
 }
 
