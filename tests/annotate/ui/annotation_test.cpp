@@ -216,6 +216,27 @@ private slots:
         QVERIFY(!f.child<QToolButton>("tbRemoveAnnotation")->isEnabled());
     }
 
+    void aChosenCascadeRelabelsTheSelectedBoxAndANewColourRecoloursTheBoxes()
+    {
+        QTemporaryDir exe;
+        makeCatalogue(exe.path(), {{"car", "clRed"}});
+        writeBytes(photoPath("one.bboxes.tsv"), "10\t20\t60\t70\r\n20\t30\t70\t80\r\n");
+        writeBytes(photoPath("one.bboxes.labels.tsv"), "car\r\ndog\r\n");
+        WindowFixture f(exe.path());
+        f.start(photos.path());
+        QCOMPARE(boxes(f)[0]->penColor(), QColor(Qt::red));
+        QCOMPARE(boxes(f)[1]->penColor(), QColor(Qt::yellow));
+        QTest::mouseClick(boxes(f)[1], Qt::LeftButton, {}, QPoint(5, 5));
+        f.window->showCascadeLabel("car");
+        QCOMPARE(boxes(f)[1]->label(), QStringLiteral("car"));
+        CascadeStore &store = f.window->catalogue().store();
+        store.setCascadeProperty(6, "clBlue");
+        store.applyPropertyEdit();
+        emit f.window->catalogue().cascadeColorChanged();
+        QCOMPARE(boxes(f)[0]->penColor(), QColor(Qt::blue));
+        QCOMPARE(boxes(f)[1]->penColor(), QColor(Qt::blue));
+    }
+
     void clampAndExportButtonsWriteTheGoldenFiles()
     {
         QTemporaryDir exe;
