@@ -1,5 +1,6 @@
 #include "catalogue/cascadestore.h"
 
+#include "annotate/boxfiles.h"
 #include "base/ansi.h"
 #include "base/error.h"
 #include "base/integertext.h"
@@ -62,14 +63,6 @@ QString keepAside(const QString &path, const QString &what)
         if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink())
             throw Error(QStringLiteral("%1 could not be kept aside as %2: %3").arg(path, target, file.errorString()));
     }
-}
-
-QString labelFileOf(const QString &imagePath)
-{
-    const qsizetype nameStart = imagePath.lastIndexOf(u'/') + 1;
-    const qsizetype dot = imagePath.lastIndexOf(u'.');
-    const QString stem = dot >= nameStart ? imagePath.left(dot) : imagePath;
-    return stem + QStringLiteral(".bboxes.labels.tsv");
 }
 
 } // namespace

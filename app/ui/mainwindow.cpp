@@ -1,7 +1,10 @@
 #include "app/ui/mainwindow.h"
 
+#include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/annotationpanel.h"
 #include "annotate/ui/samplecropper.h"
+#include "annotate/ui/boxfilejobs.h"
+#include "annotate/ui/selectionmarker.h"
 #include "app/ui/maintoolbar.h"
 #include "app/ui/windowsettings.h"
 #include "base/messages.h"
@@ -11,6 +14,7 @@
 #include "catalogue/ui/cataloguepanel.h"
 #include "detect/ui/detectionview.h"
 #include "detect/ui/picturelayers.h"
+#include "detect/ui/resultsview.h"
 #include "detect/ui/scorefilterbar.h"
 #include "training/ui/logconsole.h"
 #include "training/ui/trainingpanel.h"
@@ -22,6 +26,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
@@ -79,6 +84,16 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
         m_catalogue->store(), *m_pictures, *m_detection, m_messages, this);
     m_trainingPanel = new TrainingPanel(m_exeFolder, m_catalogue->store(), *m_logConsole, *m_statusLine, m_messages,
         m_toolBar->runTrainingButton, m_toolBar->stopTrainingButton, this);
+    m_annotationBoxes = new AnnotationBoxes(*m_pictures, *m_annotationPanel, *m_browser, m_catalogue->store(),
+        *m_statusLine, m_toolBar->removeAnnotationButton, this);
+    m_selectionMarker = new SelectionMarker(m_pictures->marker(), *m_annotationBoxes, *m_annotationPanel, *m_browser,
+        *m_statusLine, m_messages,
+        {m_toolBar->annotationModeButton, m_toolBar->positiveCropButton, m_toolBar->negativeCropButton,
+            m_toolBar->markerCropButton},
+        this);
+    m_boxFileJobs = new BoxFileJobs(*m_browser, *m_catalogue, *m_statusLine, this);
+    m_resultsView = new ResultsView(
+        m_toolBar->designViewButton, m_toolBar->resultsViewButton, *m_scoreFilter, *m_browser, this);
     buildLayout();
     m_settings = new WindowSettings(*this, *m_browser, m_exeFolder, m_messages);
     wireFeatures();
@@ -202,6 +217,30 @@ void MainWindow::wireFeatures()
         const bool shown = m_pictures->toggleDetections();
         m_toolBar->setToolImage(m_toolBar->showDetectionsButton, shown ? 3 : 4);
     });
+    wireAnnotations();
+}
+
+void MainWindow::wireAnnotations()
+{
+    const auto onClick = [this](QToolButton *button, auto handler) {
+        connect(button, &QToolButton::clicked, this, [this, handler] { guarded(m_messages, handler); });
+    };
+    connect(m_browser, &ImageBrowser::imageOpened, this,
+        [this] { guarded(m_messages, [this] { m_annotationBoxes->refreshAnnotations(); }); });
+    connect(m_catalogue, &CataloguePanel::cascadeColorChanged, m_annotationBoxes, &AnnotationBoxes::recolorAnnotations);
+    onClick(m_toolBar->removeAnnotationButton, [this] { m_annotationBoxes->removeSelected(); });
+    onClick(m_toolBar->saveAnnotationsButton, [this] { m_annotationBoxes->saveAnnotations(); });
+    onClick(m_toolBar->exportListsButton, [this] { m_boxFileJobs->exportTrainingLists(); });
+    onClick(m_toolBar->clampBoxesButton, [this] { m_boxFileJobs->clampBoxes(); });
+    onClick(m_toolBar->designViewButton, [this] { m_resultsView->showDesignView(); });
+    onClick(m_toolBar->resultsViewButton, [this] { m_resultsView->showResultsView(); });
+    connect(m_scoreFilter->filterButton(), &QPushButton::clicked, this,
+        [this] { guarded(m_messages, [this] { m_resultsView->filterImageList(); }); });
+    connect(m_resultsView, &ResultsView::viewChanged, this, [this](bool designView) {
+        m_annotationBoxes->setDesignView(designView);
+        m_annotationBoxes->refreshAnnotations();
+    });
+    connect(m_resultsView, &ResultsView::thresholdChanged, m_annotationBoxes, &AnnotationBoxes::applyThreshold);
 }
 
 void MainWindow::startUp()
@@ -223,6 +262,7 @@ void MainWindow::setMarkerSize(int width, int height)
 void MainWindow::showCascadeLabel(const QString &name)
 {
     m_annotationPanel->setLabelText(name);
+    m_annotationBoxes->labelSelected(name);
 }
 
 QString MainWindow::imageFolderText() const

@@ -8,7 +8,9 @@ class QSplitter;
 
 namespace rastrel {
 
+class AnnotationBoxes;
 class AnnotationPanel;
+class BoxFileJobs;
 class CataloguePanel;
 class DetectionView;
 class ImageBrowser;
@@ -17,7 +19,9 @@ class MainToolBar;
 class NewCascadeDialog;
 class PictureLayers;
 class SampleCropper;
+class ResultsView;
 class ScoreFilterBar;
+class SelectionMarker;
 class StatusLine;
 class WindowSettings;
 class TrainingPanel;
@@ -46,6 +50,8 @@ public:
     StatusLine &statusLine() { return *m_statusLine; }
     MainToolBar &toolBar() { return *m_toolBar; }
     TrainingPanel &training() { return *m_trainingPanel; }
+    AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
+    SelectionMarker &selectionMarker() { return *m_selectionMarker; }
 
     // What the catalogue needs from the window.
     Messages &messages() override { return m_messages; }
@@ -65,6 +71,7 @@ private:
     QWidget *buildCentre();
     QWidget *buildRightColumn();
     void wireFeatures();
+    void wireAnnotations();
     void startUp();
 
     const QString m_exeFolder;
@@ -81,6 +88,10 @@ private:
     DetectionView *m_detection;
     SampleCropper *m_cropper;
     TrainingPanel *m_trainingPanel;
+    AnnotationBoxes *m_annotationBoxes;
+    SelectionMarker *m_selectionMarker;
+    BoxFileJobs *m_boxFileJobs;
+    ResultsView *m_resultsView;
     NewCascadeDialog *m_newCascadeDialog = nullptr;
     WindowSettings *m_settings;
 };

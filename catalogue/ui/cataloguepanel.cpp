@@ -191,8 +191,10 @@ void CataloguePanel::commitValue(int tableRow, const QString &value)
         showCurrentProperty();
         m_propertyView->horizontalScrollBar()->setValue(scrolled.x());
         m_propertyView->verticalScrollBar()->setValue(scrolled.y());
-        if (recolored)
+        if (recolored) {
             m_cascades->refreshDecorations();
+            emit cascadeColorChanged();
+        }
     });
 }
 

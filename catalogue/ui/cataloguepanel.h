@@ -46,6 +46,10 @@ public:
     // Moves the list grid to the list's current row.
     void showCurrentCascade();
 
+signals:
+    // A committed edit changed the current cascade's colour.
+    void cascadeColorChanged();
+
 private:
     void buildWidgets(QWidget *parent);
     void showCurrentProperty();

@@ -1,5 +1,7 @@
 #include "detect/ui/picturelayers.h"
 
+#include "base/ui/rectangleshape.h"
+#include "detect/picture.h"
 #include "detect/ui/pictureview.h"
 
 #include <algorithm>
@@ -22,10 +24,11 @@ PictureLayers::PictureLayers(QWidget *parent)
     m_imageArea->setObjectName(QStringLiteral("ImageArea"));
     // Stacking, bottom to top: the picture, the selection marker, the untouched picture.
     m_shownPicture = new PictureView(QStringLiteral("Image1"), m_imageArea);
-    m_marker = new QWidget(m_imageArea);
-    m_marker->setObjectName(QStringLiteral("Shape1"));
-    m_marker->setStyleSheet(QStringLiteral("#Shape1 { border: 1px dashed #ff0000; background: transparent; }"));
-    m_marker->setAttribute(Qt::WA_StyledBackground);
+    auto *marker = new RectangleShape(m_imageArea);
+    marker->setObjectName(QStringLiteral("Shape1"));
+    marker->setPen(Qt::yellow, Qt::DashDotLine, 3);
+    marker->setBrushStyle(Qt::FDiagPattern);
+    m_marker = marker;
     m_marker->setGeometry(25, 60 - 29, 65, 65);
     m_untouchedPicture = new PictureView(QStringLiteral("Image3"), m_imageArea);
     m_untouchedPicture->hide();

@@ -110,5 +110,56 @@ TEST(TextFileTest, FileSystemErrorsNameTheFile)
     EXPECT_FALSE(QFile::exists(unwritable));
 }
 
+struct AppendCase
+{
+    const char *name;
+    std::string_view file;
+    const char16_t *text;
+    std::string_view after;
+};
+
+class AppendTextTest : public testing::TestWithParam<AppendCase>
+{
+};
+
+TEST_P(AppendTextTest, KeepsAnsiForAsciiOnlyAndOtherwiseTheMarkedEncoding)
+{
+    const AppendCase &c = GetParam();
+    EXPECT_EQ(withAppendedText(bytesOf(c.file), QString::fromUtf16(c.text)), bytesOf(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppendTextTest,
+    testing::Values(AppendCase{"AsciiToAnsi", "caf\xE9\r\n", u"car\r\n", "caf\xE9\r\ncar\r\n"},
+        AppendCase{"OtherTextConvertsAnsi", "caf\xE9\r\n", u"\u00E9\r\n", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xC3\xA9\r\n"},
+        AppendCase{"OtherTextToEmpty", "", u"\u732B", "\xEF\xBB\xBF\xE7\x8C\xAB"},
+        AppendCase{"Utf8StaysUtf8", "\xEF\xBB\xBF" "a", u"b", "\xEF\xBB\xBF" "ab"},
+        AppendCase{"Utf16StaysUtf16", std::string_view("\xFF\xFE" "a\0", 4), u"\u00E9",
+            std::string_view("\xFF\xFE" "a\0\xE9\0", 6)}),
+    [](const testing::TestParamInfo<AppendCase> &info) { return info.param.name; });
+
+TEST(TextAppenderTest, AppendsAndConvertsOnceWhenOtherTextArrives)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("list.txt");
+    TextAppender appender(path);
+    appender.append("a\r\n");
+    appender.append(QString::fromUtf8("\u00E9\r\n"));
+    appender.append("b\r\n");
+    EXPECT_EQ(readWholeFile(path), QByteArray("\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\nb\r\n"));
+}
+
+TEST(TextFileTest, ReplacesFilesTogetherOrNotAtAll)
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath("first.txt");
+    const QString second = folder.filePath("second.txt");
+    replaceFilesTogether({{first, "1"}, {second, "2"}});
+    EXPECT_EQ(readWholeFile(first), "1");
+    EXPECT_EQ(readWholeFile(second), "2");
+    // The second file cannot be written: the first keeps its content.
+    EXPECT_THROW(replaceFilesTogether({{first, "new"}, {folder.filePath("no/such/second.txt"), "x"}}), Error);
+    EXPECT_EQ(readWholeFile(first), "1");
+}
+
 } // namespace
 } // namespace rastrel

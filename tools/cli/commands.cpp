@@ -9,6 +9,8 @@ std::span<const Command> commands()
         {"detect", "run the catalogue's cascades on images and print the detections", runDetectCommand},
         {"merge-vec", "join sample files into one", runMergeVecCommand},
         {"train", "train a cascade from its image folders", runTrainCommand},
+        {"export", "write the training lists of a folder's labelled boxes", runExportCommand},
+        {"clamp", "bring every box of a folder's box files into 1..395", runClampCommand},
     };
     return list;
 }

@@ -31,5 +31,7 @@ std::span<const Command> commands();
 int runDetectCommand(const Invocation &invocation);
 int runMergeVecCommand(const Invocation &invocation);
 int runTrainCommand(const Invocation &invocation);
+int runExportCommand(const Invocation &invocation);
+int runClampCommand(const Invocation &invocation);
 
 } // namespace rastrel::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+namespace rastrel {
+
+// The edges of a box as a box-file line holds them: x2 and y2 lie just past the box.
+struct BoxEdges
+{
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+
+    friend bool operator==(const BoxEdges &, const BoxEdges &) = default;
+};
+
+struct Annotation
+{
+    QString label;
+    BoxEdges edges;
+};
+
+// The image's path with its extension (from the last "." after the last "/") replaced by the
+// suffix; a path without extension gets the suffix appended.
+QString withExtensionReplaced(const QString &imagePath, QStringView suffix);
+QString boxFileOf(const QString &imagePath);
+QString labelFileOf(const QString &imagePath);
+
+// A box-file line: its fields split at TABs and blanks. Fewer than four fields give no box;
+// further fields are ignored; each of the first four must be integer text, or the conversion
+// error is thrown.
+std::optional<BoxEdges> readBoxLine(QStringView line);
+// The line the program writes for a box: the four numbers joined by TABs.
+QString boxLineText(const BoxEdges &edges);
+
+// Reads the image's labelled boxes in file order and hands each to onBox. Line k of the label
+// file labels the k-th box; missing lines give empty labels. A missing box file gives no boxes.
+// A bad box line throws after the boxes before it were handed over.
+void readAnnotations(const QString &imagePath, const std::function<void(const Annotation &)> &onBox);
+
+// Appends one labelled box to the image's two files, both or neither, each by the append rule.
+void appendAnnotation(const QString &imagePath, const Annotation &annotation);
+
+// Replaces both files of the image with these boxes, both or neither. The box file is ANSI; the
+// label file too unless a label holds a character ANSI cannot, then it is UTF-8 with a mark.
+void saveAnnotations(const QString &imagePath, const QList<Annotation> &annotations);
+
+} // namespace rastrel

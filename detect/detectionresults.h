@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+namespace rastrel {
+
+// One line of an outside detector's results file.
+struct ResultLine
+{
+    QString label;
+    // The score in percent, rounded halves to even.
+    int scorePercent = 0;
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+};
+
+// The results file of an image: the whole file name followed by the suffix (road17.jpg has
+// road17.jpg.bboxes.labelrois.tsv).
+QString resultsFileOf(const QString &imagePath);
+
+// A score's text as a fraction, with "." or "," as the decimal point; other text throws the
+// conversion error.
+double readScore(QStringView text);
+// The fraction times 100, rounded to the nearest whole number, halves to even (0.625 gives 62).
+// A score too large for a percentage throws the conversion error.
+int scorePercentOf(QStringView text);
+
+// A results line split at every TAB and blank: label, score, x1, y1, x2, y2, then anything.
+// Fewer than six fields give no line; a score or coordinate that does not convert throws.
+std::optional<ResultLine> readResultLine(QStringView line);
+// The score percentage of a line as the filter sees it: a line with four fields or more has one.
+std::optional<int> filterScoreOf(QStringView line);
+
+// Hands each result line of the image's results file to onLine, in file order; a missing file
+// gives none. A bad line throws after the lines before it were handed over.
+void readResults(const QString &imagePath, const std::function<void(const ResultLine &)> &onLine);
+
+// Whether the results file has a line whose score percentage exceeds threshold; reading stops at
+// the first one. A missing file has none.
+bool hasResultAbove(const QString &resultsFile, int threshold);
+
+// Keeps the entries of the folder's images that have a result above threshold, in order; a
+// threshold of 0 keeps all. When a score does not convert the error is thrown and entries holds
+// the entries kept so far followed by those not yet looked at.
+void keepEntriesWithResultAbove(const QString &folder, QStringList &entries, int threshold);
+
+} // namespace rastrel

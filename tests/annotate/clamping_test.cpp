@@ -1,0 +1,68 @@
+#include "annotate/clamping.h"
+#include "annotate/goldenfolder.h"
+#include "base/error.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace rastrel {
+namespace {
+
+struct ClampCase
+{
+    const char *line;
+    const char *clamped;
+};
+
+class ClampLineTest : public testing::TestWithParam<ClampCase>
+{
+};
+
+TEST_P(ClampLineTest, BringsTabFieldsIntoRange)
+{
+    EXPECT_EQ(clampedBoxLine(QString::fromLatin1(GetParam().line)), QString::fromLatin1(GetParam().clamped));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClampLineTest,
+    testing::Values(ClampCase{"0\t-5\t400\t250", "1\t1\t395\t250"}, ClampCase{"396\t10\t500\t20", "395\t10\t395\t20"},
+        ClampCase{"1\t2\t3\t4\tcar", "1\t2\t3\t4"}, ClampCase{"1 2 3 4", "1 2 3 4"}, ClampCase{"", ""},
+        ClampCase{"1\t2\t3", "1\t2\t3"}, ClampCase{"$10\t395\t396\t1", "16\t395\t395\t1"}));
+
+class ClampFilesTest : public testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    GoldenFolder golden{QStringLiteral(RASTREL_TEST_DATA "/clamp")};
+    QStringList rewritten;
+    void clamp(const QStringList &entries)
+    {
+        clampBoxFiles(dir.path(), entries, [this](const QString &file) { rewritten.append(QFileInfo(file).fileName()); });
+    }
+};
+
+TEST_F(ClampFilesTest, RewritesEveryListedBoxFileInItsEncoding)
+{
+    golden.copyInputTo(dir.path(), {"a.jpg", "b.jpg", "none.jpg"});
+    clamp({"a.jpg", "none.jpg", "b.jpg"});
+    EXPECT_EQ(golden.differencesIn(dir.path()), QStringList());
+    EXPECT_EQ(rewritten, (QStringList{"a.bboxes.tsv", "b.bboxes.tsv"}));
+}
+
+TEST_F(ClampFilesTest, ABadFieldStopsTheRunAndLeavesItsFileUnchanged)
+{
+    golden.copyInputTo(dir.path(), {});
+    QFile bad(dir.filePath("bad.bboxes.tsv"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("1\t2\t3\t4\r\n1\t\t3\t4\n");
+    bad.close();
+    EXPECT_THROW(clamp({"a.jpg", "bad.jpg", "b.jpg"}), Error);
+    EXPECT_EQ(rewritten, QStringList{"a.bboxes.tsv"});
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), "1\t2\t3\t4\r\n1\t\t3\t4\n");
+    // b comes after the failure: untouched, so it differs from its clamped form.
+    EXPECT_EQ(golden.differencesIn(dir.path()), QStringList{"b.bboxes.tsv"});
+}
+
+} // namespace
+} // namespace rastrel

@@ -1,0 +1,67 @@
+#include "annotate/goldenfolder.h"
+#include "annotate/trainingexport.h"
+#include "base/error.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace rastrel {
+namespace {
+
+const QStringList kColorLines{"car=clRed", "dog=clBlue", "cat=clLime"};
+const QStringList kImages{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
+
+class TrainingExportTest : public testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    GoldenFolder golden{QStringLiteral(RASTREL_TEST_DATA "/export")};
+
+    QByteArray bytesOf(const QString &name) const
+    {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+};
+
+// The golden case holds a blank box line between two boxes, trailing TABs, short lines, a label
+// file shorter than its box file and an image without label file.
+TEST_F(TrainingExportTest, WritesTheFourAlignedListsAndTidiesTheBoxFiles)
+{
+    golden.copyInputTo(dir.path(), kImages);
+    QStringList rewritten;
+    exportTrainingLists(dir.path(), kImages, kColorLines,
+        {[&](const QString &file) { rewritten.append(QFileInfo(file).fileName()); }, {}});
+    EXPECT_EQ(golden.differencesIn(dir.path()), QStringList());
+    // c and e were tidy already.
+    EXPECT_EQ(rewritten, (QStringList{"a.bboxes.tsv", "d.bboxes.tsv"}));
+    // A second run starts from empty lists and gives the same lists; a line ending in two TABs
+    // loses its second one now.
+    exportTrainingLists(dir.path(), kImages, kColorLines);
+    EXPECT_EQ(golden.differencesIn(dir.path()), QStringList{"a.bboxes.tsv"});
+}
+
+TEST_F(TrainingExportTest, EmptyColourListGivesOneEntryVectorsAndOtherTextTurnsUtf8)
+{
+    const QString image = QString::fromUtf8("é.jpg");
+    QFile boxes(dir.filePath(QString::fromUtf8("é.bboxes.tsv")));
+    ASSERT_TRUE(boxes.open(QIODevice::WriteOnly));
+    boxes.write("1\t2\t3\t4\r\n");
+    boxes.close();
+    exportTrainingLists(dir.path(), {image}, {});
+    EXPECT_EQ(bytesOf("train.roilabels.txt"), "0 |roiLabels 0 \r\n");
+    EXPECT_EQ(bytesOf("train_img_file.txt"), "\xEF\xBB\xBF" "0\t" + dir.filePath(image).toUtf8() + "\t0\r\n");
+}
+
+TEST_F(TrainingExportTest, AListFileThatCannotBeDeletedStopsBeforeAnyImage)
+{
+    golden.copyInputTo(dir.path(), kImages);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("train.nrRois.txt/blocker"));
+    EXPECT_THROW(exportTrainingLists(dir.path(), kImages, kColorLines), Error);
+    EXPECT_EQ(bytesOf("train_roi_file.txt"), "<missing>");
+    EXPECT_EQ(bytesOf("a.bboxes.tsv"), "10\t20\t30\t40\t\r\n\r\n50\t60\t70\t80\t\t\r\n");
+}
+
+} // namespace
+} // namespace rastrel

@@ -1,0 +1,93 @@
+#include "annotate/goldenfolder.h"
+#include "annotate/testcatalogue.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace rastrel {
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct CliRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+// rastrel-cli reads the catalogue beside itself, so each test runs a copy in its own folder.
+class BoxFileCommandsTest : public testing::Test
+{
+protected:
+    QTemporaryDir exe;
+    QTemporaryDir images;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RASTREL_CLI), exe.filePath("rastrel-cli")));
+        QFile::setPermissions(exe.filePath("rastrel-cli"), QFile::ReadOwner | QFile::ExeOwner);
+    }
+
+    CliRun run(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.start(exe.filePath("rastrel-cli"), arguments);
+        process.waitForFinished(30000);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+TEST_F(BoxFileCommandsTest, ExportWritesTheGoldenListsWithTheCatalogueClasses)
+{
+    makeCatalogue(exe.path(), {{"car", "clRed"}, {"dog", "clBlue"}, {"cat", "clLime"}});
+    const GoldenFolder golden{QStringLiteral(RASTREL_TEST_DATA "/export")};
+    golden.copyInputTo(images.path(), {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    const CliRun result = run({"export", images.path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(golden.differencesIn(images.path()), QStringList());
+    const QString folder = images.path() + u'/';
+    EXPECT_EQ(result.out,
+        folder + "a.bboxes.tsv\n" + folder + "d.bboxes.tsv\n" + folder + "train_img_file.txt\n" + folder + "train_roi_file.txt\n" + folder + "train.nrRois.txt\n" + folder
+            + "train.roilabels.txt\n");
+}
+
+TEST_F(BoxFileCommandsTest, ClampKeepsTheFilesBeforeAnErrorAndExitsOne)
+{
+    const GoldenFolder golden{QStringLiteral(RASTREL_TEST_DATA "/clamp")};
+    golden.copyInputTo(images.path(), {"a.jpg", "b.jpg"});
+    CliRun result = run({"clamp", images.path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(golden.differencesIn(images.path()), QStringList());
+
+    // 0.jpg lists before a.jpg, whose box file is broken now: 0 is rewritten, the run stops at a.
+    writeFile(images.filePath("0.bboxes.tsv"), "0\t0\t500\t500\r\n");
+    writeFile(images.filePath("0.jpg"), "");
+    writeFile(images.filePath("a.bboxes.tsv"), "1\t2\t3\tfour\r\n");
+    result = run({"clamp", images.path()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, images.filePath("0.bboxes.tsv") + u'\n');
+    EXPECT_EQ(result.err, "rastrel-cli clamp: 'four' is not a valid integer value\n");
+    EXPECT_EQ(readFile(images.filePath("0.bboxes.tsv")), "1\t1\t395\t395\r\n");
+    EXPECT_EQ(readFile(images.filePath("a.bboxes.tsv")), "1\t2\t3\tfour\r\n");
+
+    EXPECT_EQ(run({"clamp"}).exitCode, 2);
+    EXPECT_EQ(run({"clamp", images.filePath("missing")}).exitCode, 1);
+}
+
+} // namespace
+} // namespace rastrel

@@ -1,0 +1,74 @@
+#include "tools/cli/folderjob.h"
+
+#include "base/error.h"
+#include "base/messages.h"
+#include "browse/filelist.h"
+#include "catalogue/cascadestore.h"
+#include "catalogue/catalogueview.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace rastrel::cli {
+namespace {
+
+// The catalogue without a window: nothing to show, no marker to size; a message goes to
+// standard error and a question is declined.
+class ConsoleCatalogueView : public CatalogueView, public Messages
+{
+public:
+    void setStatus(const QString &) override {}
+    void setMarkerSize(int, int) override {}
+    void showCascadeLabel(const QString &) override {}
+    QString imageFolderText() const override { return {}; }
+    QStringList imageListEntries() const override { return {}; }
+    Messages &messages() override { return *this; }
+    void showMessage(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    MessageButton ask(const QString &text, const QList<MessageButton> &) override
+    {
+        showMessage(text);
+        return MessageButton::Cancel;
+    }
+};
+
+} // namespace
+
+int runFolderJob(const Invocation &invocation, const char *name, const char *description,
+    const std::function<void(const ImageFolder &)> &job)
+{
+    const QStringList &arguments = invocation.arguments;
+    if (arguments.size() != 1 || arguments.first() == u"--help" || arguments.first() == u"-h") {
+        const bool asked = arguments.size() == 1;
+        std::fprintf(asked ? stdout : stderr, "Usage: rastrel-cli %s FOLDER\n\n%s\n", name, description);
+        return asked ? 0 : 2;
+    }
+    try {
+        const QString folder = arguments.first();
+        if (!QFileInfo(folder).isDir())
+            throw Error(QStringLiteral("No such folder: %1").arg(QDir::toNativeSeparators(folder)));
+        job({folder, listJpegFiles(folder)});
+        return 0;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "rastrel-cli %s: %s\n", name, qPrintable(errorText(error)));
+        return 1;
+    }
+}
+
+QStringList cascadeColorLines(const QString &exeFolder)
+{
+    ConsoleCatalogueView view;
+    CascadeStore store(exeFolder, view);
+    if (QFileInfo::exists(store.cascadeListFile()))
+        store.cascadeList().loadFromBinaryFile(store.cascadeListFile());
+    store.loadCascadeColors();
+    return store.cascadeColors().lines();
+}
+
+void printPath(const QString &path)
+{
+    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+}
+
+} // namespace rastrel::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tools/cli/commands.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace rastrel::cli {
+
+// What a job over an image folder is given: the folder and its images in list order.
+struct ImageFolder
+{
+    QString path;
+    QStringList images;
+};
+
+// Runs a job on the one FOLDER argument: prints usage for --help or a wrong argument count
+// (exit 2), an error on standard error (exit 1), otherwise exits 0.
+int runFolderJob(const Invocation &invocation, const char *name, const char *description,
+    const std::function<void(const ImageFolder &)> &job);
+
+// The cascade colour list ("name=colour" lines, in list order) of the catalogue in exeFolder.
+QStringList cascadeColorLines(const QString &exeFolder);
+
+// Prints one path on standard output.
+void printPath(const QString &path);
+
+} // namespace rastrel::cli
