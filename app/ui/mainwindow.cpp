@@ -205,7 +205,13 @@ void MainWindow::wireFeatures()
         guarded(m_messages, [&] { m_logConsole->appendLine(line); });
     });
     connect(m_detection, &DetectionView::status, this, &MainWindow::setStatus);
+    connect(m_detection, &DetectionView::picturePressed, this, [this] { m_annotationBoxes->setSelectedAnnotation(nullptr); });
     connect(m_detection, &DetectionView::detectionPressed, m_cropper, &SampleCropper::captureDetection);
+    connect(m_selectionMarker, &SelectionMarker::cropRequested, this,
+        [this] { guarded(m_messages, [this] { m_cropper->saveMarkerCrop(); }); });
+    connect(m_settings, &WindowSettings::viewRestored, this, [this](bool resultsView) {
+        guarded(m_messages, [&] { resultsView ? m_resultsView->showResultsView() : m_resultsView->showDesignView(); });
+    });
     connect(m_cropper, &SampleCropper::status, this, &MainWindow::setStatus);
     connect(m_toolBar->newCascadeButton, &QToolButton::clicked, this, [this] {
         guarded(m_messages, [this] {

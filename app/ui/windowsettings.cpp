@@ -108,9 +108,7 @@ WindowSettings::WindowSettings(QMainWindow &window, ImageBrowser &browser, const
     addPaneExtent(QStringLiteral("Panel3"), Qt::Vertical);
 
     m_currentFileBox = component<QLineEdit>(QStringLiteral("edtCurrentFilename"));
-    m_designViewButton = component<QToolButton>(QStringLiteral("tbDesign"));
     m_resultsViewButton = component<QToolButton>(QStringLiteral("tbDetect"));
-    m_scoreFilterBar = component<QWidget>(QStringLiteral("Panel5"));
 }
 
 template<typename Widget>
@@ -259,10 +257,7 @@ void WindowSettings::afterRestore()
 
 void WindowSettings::reapplyView()
 {
-    const bool resultsView = m_resultsViewButton->isChecked();
-    m_designViewButton->setChecked(!resultsView);
-    m_resultsViewButton->setChecked(resultsView);
-    m_scoreFilterBar->setVisible(resultsView);
+    emit viewRestored(m_resultsViewButton->isChecked());
 }
 
 void WindowSettings::saveOnce()

@@ -38,6 +38,8 @@ public:
 signals:
     // A line for the log console about a part of the file that could not be read.
     void problem(const QString &line);
+    // After the values are back: the view to show again, the results view or the design view.
+    void viewRestored(bool resultsView);
 
 private:
     // One control value: its key, its text as written, and how a read text is applied (raising
@@ -62,8 +64,7 @@ private:
     void restorePlacement();
     void restoreImageList();
     void afterRestore();
-    // Shows the view the restored view buttons name: the design view, or the results view with
-    // the score threshold bar.
+    // Asks for the view the restored view buttons name (viewRestored).
     void reapplyView();
     void writePlacement();
 
@@ -75,9 +76,7 @@ private:
     const QString m_listSection;
     QList<StoredValue> m_values;
     QLineEdit *m_currentFileBox;
-    QToolButton *m_designViewButton;
     QToolButton *m_resultsViewButton;
-    QWidget *m_scoreFilterBar;
     bool m_restored = false;
     bool m_saved = false;
 };

@@ -126,6 +126,7 @@ void DetectionView::pointerMoved(int x, int y)
 
 void DetectionView::pointerPressed()
 {
+    emit picturePressed();
     const int index = m_detections.current();
     if (index < 0 || m_detections.at(index).isSaved)
         return;

@@ -35,6 +35,9 @@ signals:
     void logLine(const QString &line);
     void status(const QString &text);
     // A button was pressed over the detection at index, which is not saved yet.
+    // Any button went down on the picture; detectionPressed follows when it was on an unsaved
+    // detection.
+    void picturePressed();
     void detectionPressed(int index);
 
 protected:

@@ -206,9 +206,10 @@ private slots:
     {
         writeBytes(photoPath("one.bboxes.tsv"), "10\t20\t60\t70\r\n1\t2\t\t3\t4\r\n5\t6\t7\t8\r\n");
         WindowFixture f;
-        // Start-up shows the image, and the settings restore at the first showing shows it again.
-        f.messages.expectMessage(QStringLiteral("'' is not a valid integer value"));
-        f.messages.expectMessage(QStringLiteral("'' is not a valid integer value"));
+        // Start-up shows the image; at the first showing the restored view and the re-opened image
+        // refresh the boxes again.
+        for (int refresh = 0; refresh < 3; ++refresh)
+            f.messages.expectMessage(QStringLiteral("'' is not a valid integer value"));
         f.start(photos.path());
         QCOMPARE(boxes(f).size(), 1);
         QCOMPARE(f.window->annotationBoxes().selectedAnnotation(), boxes(f).first());

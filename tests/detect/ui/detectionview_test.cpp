@@ -1,3 +1,4 @@
+#include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/samplecropper.h"
 #include "catalogue/cascadestore.h"
 #include "detect/ui/detectionview.h"
@@ -187,6 +188,28 @@ private slots:
         QTest::mouseClick(tools.markerCropButton, Qt::LeftButton);
         QCOMPARE(QDir(cascadeFolder() + QStringLiteral("negative_images")).entryList(QDir::Files).size(), 1);
         QVERIFY(status().contains(QStringLiteral("not saved")));
+    }
+
+    void aRightClickOnTheMarkerInCropModeSavesTheMarkersRegion()
+    {
+        QTest::mouseClick(f->window->toolBar().positiveCropButton, Qt::LeftButton);
+        QWidget *marker = f->window->pictures().marker();
+        const QPoint image = picture("Image1")->pos();
+        marker->setGeometry(image.x() + 30, image.y() + 30, 40, 24);
+        QTest::mouseClick(marker, Qt::RightButton, {}, QPoint(5, 5));
+        const QStringList saved = QDir(cascadeFolder() + QStringLiteral("positive_images")).entryList(QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(QImage(cascadeFolder() + QStringLiteral("positive_images/") + saved.first()).size(), QSize(40, 24));
+    }
+
+    void pressingThePictureDeselectsTheSelectedBox()
+    {
+        AnnotationBoxes &boxes = f->window->annotationBoxes();
+        boxes.addAnnotation(QStringLiteral("face"), QRect(10, 40, 30, 30), 0);
+        QVERIFY(boxes.selectedAnnotation());
+        pointAt(QPoint(2, 2));
+        QTest::mouseClick(picture("Image1"), Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(boxes.selectedAnnotation(), nullptr);
     }
 
     void anImageAskedForDuringARunIsShownOnceTheRunEnds()
