@@ -1,6 +1,7 @@
 #include "programrun.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +45,9 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         result.output.append(buffer, static_cast<size_t>(got));
     close(channel[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.peakMemoryKb = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

@@ -8,6 +8,7 @@ namespace rastrel::testdata {
 struct ProgramResult {
     int exitCode = -1;
     std::string output; // standard output and error, interleaved
+    long peakMemoryKb = 0; // the program's largest resident set
 };
 
 // Runs a program directly (no shell) and collects what it prints.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -73,14 +74,19 @@ std::vector<int> BoostedStageTrainer::trimmedSamples() const
 BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>& samples) const
 {
     constexpr int kBins = FeatureBins::kBinCount;
-    const size_t n = samples.size();
-    std::vector<double> weight(n), weighted(n);
+    // A node holding most windows is scanned straight through with zero weight outside it; a small
+    // one through its index list.
+    const bool dense = samples.size() * 2 >= size_t(m_count);
+    const size_t n = dense ? size_t(m_count) : samples.size();
+    std::vector<float> weight(n, 0.0f), weighted(n, 0.0f);
     double totalWeight = 0, totalWeighted = 0;
-    for (size_t j = 0; j < n; ++j) {
-        weight[j] = m_weights[samples[j]];
-        weighted[j] = weight[j] * m_responses[samples[j]];
-        totalWeight += weight[j];
-        totalWeighted += weighted[j];
+    for (size_t j = 0; j < samples.size(); ++j) {
+        const int i = samples[j];
+        const size_t slot = dense ? size_t(i) : j;
+        weight[slot] = static_cast<float>(m_weights[i]);
+        weighted[slot] = static_cast<float>(m_weights[i] * m_responses[i]);
+        totalWeight += weight[slot];
+        totalWeighted += weighted[slot];
     }
     const BoostType boost = m_options.boostType;
     // Every criterion is "higher is better"; the split must beat leaving the node whole.
@@ -96,7 +102,7 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
         }
         return 0.0;
     };
-    auto unsplit = [&]() {
+    const double whole = [&]() {
         switch (boost) {
         case BoostType::Gentle:
         case BoostType::Logit:
@@ -107,26 +113,43 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
             return -std::sqrt(std::max(0.0, (totalWeight + totalWeighted) * (totalWeight - totalWeighted)));
         }
         return 0.0;
-    };
-    const double minimumGain = 1e-12 * std::max(1.0, std::abs(unsplit()));
+    }();
 
-    Split best;
-    best.score = unsplit() + minimumGain;
-    const Split unsplitNode = best;
+    Split unsplitNode;
+    unsplitNode.score = whole + 1e-9 * std::max(1.0, std::abs(whole));
+    Split best = unsplitNode;
     std::mutex bestMutex;
     const int featureCount = m_bins.featureCount();
     cv::parallel_for_(cv::Range(0, featureCount), [&](const cv::Range& range) {
         Split local = unsplitNode;
         std::vector<std::uint8_t> scratch;
+        // Four interleaved histograms, so that neighbouring windows in one bin do not wait on each
+        // other's additions.
+        constexpr int kCopies = 4;
+        float histogram[kCopies][kBins][2];
         double binWeight[kBins], binWeighted[kBins];
         for (int f = range.start; f < range.end; ++f) {
             const std::uint8_t* bins = m_bins.bins(f, scratch);
-            std::fill(binWeight, binWeight + kBins, 0.0);
-            std::fill(binWeighted, binWeighted + kBins, 0.0);
-            for (size_t j = 0; j < n; ++j) {
-                const int bin = bins[samples[j]];
-                binWeight[bin] += weight[j];
-                binWeighted[bin] += weighted[j];
+            std::memset(histogram, 0, sizeof histogram);
+            auto binOf = [&](size_t j) { return dense ? bins[j] : bins[samples[j]]; };
+            size_t j = 0;
+            for (; j + kCopies <= n; j += kCopies) {
+                for (int c = 0; c < kCopies; ++c) {
+                    float* cell = histogram[c][binOf(j + c)];
+                    cell[0] += weight[j + c];
+                    cell[1] += weighted[j + c];
+                }
+            }
+            for (; j < n; ++j) {
+                float* cell = histogram[0][binOf(j)];
+                cell[0] += weight[j];
+                cell[1] += weighted[j];
+            }
+            for (int bin = 0; bin < kBins; ++bin) {
+                binWeight[bin] = double(histogram[0][bin][0]) + histogram[1][bin][0] + histogram[2][bin][0]
+                               + histogram[3][bin][0];
+                binWeighted[bin] = double(histogram[0][bin][1]) + histogram[1][bin][1] + histogram[2][bin][1]
+                                 + histogram[3][bin][1];
             }
             double leftWeight = 0, leftWeighted = 0;
             for (int bin = 1; bin < kBins; ++bin) {
@@ -187,7 +210,7 @@ int BoostedStageTrainer::growNode(std::vector<int>& samples, int depth, GrownTre
         return -(static_cast<int>(grown.tree.leaves.size()) - 1);
     }
     const int nodeIndex = static_cast<int>(grown.tree.nodes.size());
-    grown.tree.nodes.push_back({split.feature, m_bins.edge(split.feature, split.bin), 0, 0});
+    grown.tree.nodes.push_back({split.feature, m_bins.threshold(split.feature, split.bin), 0, 0});
     grown.nodeBins.push_back(split.bin);
 
     std::vector<std::uint8_t> scratch;

@@ -3,6 +3,7 @@
 #include <opencv2/core/utility.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -10,15 +11,15 @@ namespace rastrel::traincascade {
 
 namespace {
 
-// Edges come from an even spread of at most this many windows: enough for 255 quantiles, and
-// sorting it stays cheap next to evaluating the feature on every window.
-constexpr int kEdgeSampleCount = 512;
+// The segments' knots come from an even spread of at most this many windows: plenty for eight
+// quantiles, and sorting it stays cheap next to evaluating the feature on every window.
+constexpr int kSpreadCount = 256;
 
 // Sorts by the floats' bit patterns, turned so that unsigned order is numeric order, a byte per
 // pass: several times faster than a comparison sort for a few hundred values.
 void sortFloats(float* values, int count)
 {
-    std::uint32_t keys[kEdgeSampleCount], other[kEdgeSampleCount];
+    std::uint32_t keys[kSpreadCount], other[kSpreadCount];
     for (int i = 0; i < count; ++i) {
         std::uint32_t bits;
         std::memcpy(&bits, &values[i], sizeof bits);
@@ -46,7 +47,11 @@ void sortFloats(float* values, int count)
 
 FeatureBins::FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples,
                          size_t bufferBytes)
-    : m_features(features), m_samples(samples), m_sampleCount(samples.size())
+    : m_features(features),
+      m_sums(samples.positionMajorSums()),
+      m_tilted(samples.positionMajorTilted()),
+      m_normFactors(samples.normFactors(), samples.normFactors() + samples.size()),
+      m_sampleCount(samples.size())
 {
     const size_t perFeature = std::max<size_t>(1, size_t(m_sampleCount));
     m_cachedFeatures = static_cast<int>(std::min(features.size(), bufferBytes / perFeature));
@@ -62,52 +67,50 @@ void FeatureBins::computeValues(int feature, std::vector<float>& values) const
 {
     const FeatureOffsets& offsets = m_features[feature];
     values.resize(m_sampleCount);
-    for (int i = 0; i < m_sampleCount; ++i)
-        values[i] = m_samples.featureValue(offsets, i);
+    offsets.valuesOf(offsets.tilted() ? m_tilted.data() : m_sums.data(), m_sampleCount, m_normFactors.data(),
+                     values.data());
 }
 
-FeatureBins::Edges FeatureBins::computeEdges(const std::vector<float>& values) const
+FeatureBins::Mapping FeatureBins::computeMapping(const std::vector<float>& values) const
 {
-    const int spreadCount = std::min(m_sampleCount, kEdgeSampleCount);
-    float spread[kEdgeSampleCount];
+    const int spreadCount = std::min(m_sampleCount, kSpreadCount);
+    float spread[kSpreadCount];
     for (int i = 0; i < spreadCount; ++i)
         spread[i] = values[static_cast<size_t>(int64_t(i) * m_sampleCount / spreadCount)];
     sortFloats(spread, spreadCount);
 
-    Edges edges;
-    std::fill(std::begin(edges.values), std::end(edges.values), std::numeric_limits<float>::infinity());
-    int count = 0;
-    for (int q = 1; q < kBinCount && count < kBinCount - 1; ++q) {
-        const int upper = static_cast<int>(int64_t(q) * spreadCount / kBinCount);
-        if (upper <= 0 || upper >= spreadCount)
-            continue;
-        const float below = spread[upper - 1];
-        const float above = spread[upper];
-        if (!(above > below))
-            continue;
-        // Halfway between two neighbouring values, unless rounding lands on the lower one.
-        float edge = below + (above - below) * 0.5f;
-        if (!(edge > below))
-            edge = above;
-        if (count > 0 && !(edge > edges.values[count - 1]))
-            continue;
-        edges.values[count++] = edge;
+    Mapping mapping;
+    for (int k = 0; k <= kSegments; ++k)
+        mapping.knots[k] = spread[std::min(spreadCount - 1, k * spreadCount / kSegments)];
+    constexpr float kBinsPerSegment = kBinCount / kSegments;
+    for (int k = 0; k < kSegments; ++k) {
+        const float width = mapping.knots[k + 1] - mapping.knots[k];
+        mapping.scales[k] = width > 0 ? kBinsPerSegment / width : 0.0f;
     }
-    return edges;
+    return mapping;
 }
 
 void FeatureBins::computeBins(int feature, std::uint8_t* out, std::vector<float>& values) const
 {
     computeValues(feature, values);
-    const Edges edges = computeEdges(values);
+    const Mapping mapping = computeMapping(values);
+    constexpr int kBinsPerSegment = kBinCount / kSegments;
+    // The largest float below the segment's width in bins keeps each segment's last bin its own.
+    const float segmentEnd = std::nextafter(float(kBinsPerSegment), 0.0f);
+    // Selects instead of table look-ups, so that the compiler can run several windows at once.
     for (int i = 0; i < m_sampleCount; ++i) {
         const float value = values[i];
-        // Number of edges not above the value, by a branch-free binary search over 255 edges
-        // padded with +infinity.
-        int bin = 0;
-        for (int step = kBinCount / 2; step > 0; step /= 2)
-            bin += edges.values[bin + step - 1] <= value ? step : 0;
-        out[i] = static_cast<std::uint8_t>(bin);
+        int segment = 0;
+        float start = mapping.knots[0];
+        float scale = mapping.scales[0];
+        for (int k = 1; k < kSegments; ++k) {
+            const bool above = value >= mapping.knots[k];
+            segment += above ? 1 : 0;
+            start = above ? mapping.knots[k] : start;
+            scale = above ? mapping.scales[k] : scale;
+        }
+        const float offset = std::clamp((value - start) * scale, 0.0f, segmentEnd);
+        out[i] = static_cast<std::uint8_t>(segment * kBinsPerSegment + static_cast<int>(offset));
     }
 }
 
@@ -121,11 +124,22 @@ const std::uint8_t* FeatureBins::bins(int feature, std::vector<std::uint8_t>& sc
     return scratch.data();
 }
 
-float FeatureBins::edge(int feature, int bin) const
+float FeatureBins::threshold(int feature, int bin) const
 {
     std::vector<float> values;
+    std::vector<std::uint8_t> scratch;
     computeValues(feature, values);
-    return computeEdges(values).values[bin - 1];
+    const std::uint8_t* featureBins = bins(feature, scratch);
+    float highestBelow = -std::numeric_limits<float>::infinity();
+    float lowestAbove = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < m_sampleCount; ++i) {
+        if (featureBins[i] < bin)
+            highestBelow = std::max(highestBelow, values[i]);
+        else
+            lowestAbove = std::min(lowestAbove, values[i]);
+    }
+    const float halfway = highestBelow + (lowestAbove - highestBelow) * 0.5f;
+    return halfway > highestBelow && halfway <= lowestAbove ? halfway : lowestAbove;
 }
 
 } // namespace rastrel::traincascade

@@ -61,6 +61,30 @@ FeatureOffsets::FeatureOffsets(const HaarFeature& feature, int stride) : m_tilte
     }
 }
 
+void FeatureOffsets::valuesOf(const int* integrals, int count, const float* normFactors, float* out) const
+{
+    const int* base = integrals;
+    auto rect = [&](int r, int i) {
+        const int* o = m_offsets[r];
+        const auto sum = static_cast<std::uint32_t>(base[size_t(o[0]) * count + i])
+                       - static_cast<std::uint32_t>(base[size_t(o[1]) * count + i])
+                       - static_cast<std::uint32_t>(base[size_t(o[2]) * count + i])
+                       + static_cast<std::uint32_t>(base[size_t(o[3]) * count + i]);
+        return static_cast<float>(static_cast<int>(sum));
+    };
+    const float w0 = m_weights[0], w1 = m_weights[1], w2 = m_weights[2];
+    if (w2 != 0.0f) {
+        for (int i = 0; i < count; ++i) {
+            float value = w0 * rect(0, i) + w1 * rect(1, i);
+            value += w2 * rect(2, i);
+            out[i] = value * normFactors[i];
+        }
+    } else {
+        for (int i = 0; i < count; ++i)
+            out[i] = (w0 * rect(0, i) + w1 * rect(1, i)) * normFactors[i];
+    }
+}
+
 std::vector<FeatureOffsets> compileFeatures(const std::vector<HaarFeature>& features, int stride)
 {
     std::vector<FeatureOffsets> compiled;
@@ -103,6 +127,19 @@ bool TrainingSamples::add(const std::uint8_t* pixels, bool positive)
     m_normFactors.push_back(factor);
     m_labels.push_back(positive ? 1 : 0);
     return true;
+}
+
+std::vector<int> TrainingSamples::positionMajor(const std::vector<int>& windowMajor) const
+{
+    const size_t count = m_labels.size();
+    if (windowMajor.size() != count * m_integralArea)
+        return {}; // tilted sums not kept
+    std::vector<int> transposed(windowMajor.size());
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t p = 0; p < m_integralArea; ++p)
+            transposed[p * count + i] = windowMajor[i * m_integralArea + p];
+    }
+    return transposed;
 }
 
 void TrainingSamples::removeLast()

@@ -46,6 +46,11 @@ public:
         return value;
     }
 
+    // The feature on `count` windows whose integrals lie position by position: the integral value
+    // at offset p of window i is at integrals[p * count + i]. Same arithmetic as rawValue, but
+    // streaming through memory instead of jumping between windows.
+    void valuesOf(const int* integrals, int count, const float* normFactors, float* out) const;
+
 private:
     float rectSum(const int* base, int rect) const
     {
@@ -75,6 +80,12 @@ public:
     void removeLast();
     void clear();
 
+    // All windows' integrals position by position (see FeatureOffsets::valuesOf): sums, then, when
+    // kept, tilted sums.
+    std::vector<int> positionMajorSums() const { return positionMajor(m_sums); }
+    std::vector<int> positionMajorTilted() const { return positionMajor(m_tilted); }
+    const float* normFactors() const { return m_normFactors.data(); }
+
     int size() const { return static_cast<int>(m_labels.size()); }
     int stride() const { return m_width + 1; }
     bool isPositive(int i) const { return m_labels[i] != 0; }
@@ -88,6 +99,7 @@ public:
 
 private:
     bool prepare(const std::uint8_t* pixels, float& factor);
+    std::vector<int> positionMajor(const std::vector<int>& windowMajor) const;
 
     int m_width;
     int m_height;
