@@ -359,6 +359,25 @@ TEST_F(TrainerProgram, AgreesWithTheDetectorWindowByWindow)
     EXPECT_LT(accepted, compared);
 }
 
+class BoostTypes : public TrainerProgram, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BoostTypes, TrainStagesThatOpenCvLoads)
+{
+    makeSamples(m_folder / "pos.vec", 70, {12, 12}, 8);
+    const testdata::PhotoSplit photos = testdata::opencvDocPhotos();
+    testdata::writeList(m_folder / "bg.txt", {photos.training.begin(), photos.training.begin() + 4});
+    const std::string data = m_folder / "c";
+    const testdata::ProgramResult run = train("-data " + data + " -vec " + (m_folder / "pos.vec") + " -bg "
+                                              + (m_folder / "bg.txt") + " -w 12 -h 12 -numPos 60 -numNeg 120"
+                                              + " -numStages 2 -numThreads 2 " + GetParam());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("Stage 0 done: [0-9]+ weak classifiers, hit rate (1\\.0+|0\\.99[0-9]*),")))
+        << run.output;
+    EXPECT_FALSE(cv::CascadeClassifier(data + "/cascade.xml").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoostTypes, testing::Values("-bt DAB", "-bt LB", "-bt GAB -maxDepth 3 -mode CORE"));
+
 TEST_F(TrainerProgram, WritesTheOldFormatOnRequest)
 {
     makeSamples(m_folder / "pos.vec", 60, {12, 12}, 3);

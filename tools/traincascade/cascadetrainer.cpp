@@ -232,8 +232,8 @@ void CascadeTrainer::run()
                 + " of the " + std::to_string(m_options.numNeg) + " windows needed after looking at every one of the "
                 + std::to_string(miner.totalWindows()) + " windows of the " + std::to_string(miner.imageCount())
                 + " background images; the stages so far reject the rest. Add more background images (pictures "
-                "without the object, like the scenes it appears in), or lower -numNeg, or train fewer stages. The "
-                + std::to_string(stage) + " finished stages are kept in cascade.xml.");
+                "without the object, like the scenes it appears in), or lower -numNeg, or train fewer stages."
+                + (stage > 0 ? " The " + std::to_string(stage) + " finished stages are kept in cascade.xml." : ""));
         }
         m_out << "NEG count : acceptanceRatio    " << mined.found << " : " << formatted("%.8g", acceptanceRatio)
               << std::endl;

@@ -21,7 +21,7 @@ struct TrainingOptions {
     bool numNegAuto = false;
     int numStages = 20;
     int precalcValBufSizeMb = 1024;
-    int precalcIdxBufSizeMb = 1024;
+    int precalcIdxBufSizeMb = 1024; // accepted for existing scripts: the split search keeps no index tables
     bool baseFormatSave = false;
     double acceptanceRatioBreakValue = -1.0;
     int width = 24;
