@@ -320,6 +320,11 @@ TEST_F(TrainerProgram, TrainsACascadeThatOpenCvLoadsAndThatFindsHeldOutObjects)
     ASSERT_EQ(rerun.exitCode, 0) << rerun.output;
     EXPECT_TRUE(contains(rerun.output, "Resuming after the")) << rerun.output;
     EXPECT_FALSE(contains(rerun.output, "===== TRAINING 0-stage")) << rerun.output;
+
+    // Stages of another feature set are not mixed in.
+    const testdata::ProgramResult mixed = train(common + " -numPos auto -numNeg auto -numStages 12 -mode ALL");
+    EXPECT_NE(mixed.exitCode, 0);
+    EXPECT_TRUE(contains(mixed.output, "were trained for 18 x 18 windows with BASIC features")) << mixed.output;
 }
 
 TEST_F(TrainerProgram, AgreesWithTheDetectorWindowByWindow)
