@@ -362,6 +362,14 @@ TEST_F(TrainerProgram, AgreesWithTheDetectorWindowByWindow)
     }
     EXPECT_GT(accepted, 0);
     EXPECT_LT(accepted, compared);
+
+    // The threads share out the work but never change the result.
+    const testdata::ProgramResult single = train("-data " + (m_folder / "single") + " -vec " + (m_folder / "pos.vec")
+                                                 + " -bg " + (m_folder / "bg.txt")
+                                                 + " -w 12 -h 12 -numPos 90 -numNeg 200 -numStages 4 -mode ALL -bt RAB"
+                                                   " -maxDepth 2 -numThreads 1");
+    ASSERT_EQ(single.exitCode, 0) << single.output;
+    EXPECT_EQ(readText(m_folder / "single/cascade.xml"), readText(data + "/cascade.xml"));
 }
 
 class BoostTypes : public TrainerProgram, public testing::WithParamInterface<const char*> {};
