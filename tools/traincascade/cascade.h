@@ -53,9 +53,10 @@ public:
     CascadeEvaluator(const Cascade& cascade, int stride);
 
     bool accepts(const int* sum, const int* tilted, float normFactor) const;
-    float treeValue(const WeakTree& tree, const int* sum, const int* tilted, float normFactor) const;
 
 private:
+    float treeValue(const WeakTree& tree, const int* sum, const int* tilted, float normFactor) const;
+
     const Cascade& m_cascade;
     std::vector<FeatureOffsets> m_features;
 };

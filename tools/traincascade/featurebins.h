@@ -21,7 +21,6 @@ public:
     FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples, size_t bufferBytes);
 
     int featureCount() const { return static_cast<int>(m_features.size()); }
-    int sampleCount() const { return m_sampleCount; }
     int cachedFeatureCount() const { return m_cachedFeatures; }
 
     // The bins of one feature for all windows; `scratch` holds them when they are not kept.

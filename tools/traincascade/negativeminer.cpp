@@ -121,14 +121,6 @@ std::uint64_t NegativeMiner::totalWindows() const
     return total;
 }
 
-std::uint64_t NegativeMiner::windowsLeft() const
-{
-    std::uint64_t left = 0;
-    for (const ImageState& state : m_images)
-        left += state.windowCount - state.cursor;
-    return left;
-}
-
 int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, TrainingSamples& samples,
                          Result& result)
 {

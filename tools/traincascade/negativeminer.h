@@ -44,7 +44,6 @@ public:
     Result mine(const Cascade& cascade, int count, TrainingSamples& samples, const std::function<void(int)>& progress);
 
     std::uint64_t totalWindows() const;
-    std::uint64_t windowsLeft() const;
     int imageCount() const { return static_cast<int>(m_images.size()); }
 
 private:

@@ -107,12 +107,6 @@ bool TrainingSamples::prepare(const std::uint8_t* pixels, float& factor)
                             factor);
 }
 
-bool TrainingSamples::detectorWouldEvaluate(const std::uint8_t* pixels)
-{
-    float factor = 0;
-    return prepare(pixels, factor);
-}
-
 bool TrainingSamples::add(const std::uint8_t* pixels, bool positive)
 {
     float factor = 0;

@@ -75,8 +75,6 @@ public:
 
     // Adds the window unless the detector would skip it as flat; returns whether it was added.
     bool add(const std::uint8_t* pixels, bool positive);
-    // Tells whether the window survives the detector's flatness test, without adding it.
-    bool detectorWouldEvaluate(const std::uint8_t* pixels);
     void removeLast();
     void clear();
 
