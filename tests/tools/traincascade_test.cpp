@@ -321,6 +321,11 @@ TEST_F(TrainerProgram, TrainsACascadeThatOpenCvLoadsAndThatFindsHeldOutObjects)
     EXPECT_TRUE(contains(rerun.output, "Resuming after the")) << rerun.output;
     EXPECT_FALSE(contains(rerun.output, "===== TRAINING 0-stage")) << rerun.output;
 
+    // A shorter run takes only the first stages.
+    const testdata::ProgramResult shorter = train(common + " -numPos auto -numNeg auto -numStages 2");
+    ASSERT_EQ(shorter.exitCode, 0) << shorter.output;
+    EXPECT_EQ(readCascadeFile(data + "/cascade.xml").stages.size(), 2u);
+
     // Stages of another feature set are not mixed in.
     const testdata::ProgramResult mixed = train(common + " -numPos auto -numNeg auto -numStages 12 -mode ALL");
     EXPECT_NE(mixed.exitCode, 0);

@@ -121,7 +121,7 @@ void CascadeTrainer::resumeStages()
     const bool hasStages = fs::exists(folder / "stage0.xml");
     if (hasStages && fs::exists(parameters))
         checkParametersFile(parameters.string(), m_options);
-    for (int stage = 0; hasStages; ++stage) {
+    for (int stage = 0; hasStages && stage < m_options.numStages; ++stage) {
         const fs::path stagePath = folder / ("stage" + std::to_string(stage) + ".xml");
         if (!fs::exists(stagePath))
             break;
