@@ -1,0 +1,351 @@
+#include "boostedstage.h"
+
+#include "trainingerror.h"
+
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <numeric>
+
+namespace rastrel::traincascade {
+
+namespace {
+
+constexpr double kLogitResponseLimit = 4.0;
+
+std::string tableRow(const char* a, const char* b, const char* c)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "|%5s|%10s|%10s|", a, b, c);
+    return line;
+}
+
+} // namespace
+
+BoostedStageTrainer::BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples,
+                                         const FeatureBins& bins, std::ostream& log)
+    : m_options(options), m_samples(samples), m_bins(bins), m_log(log), m_count(samples.size()), m_positiveCount(0)
+{
+    m_labels.resize(m_count);
+    for (int i = 0; i < m_count; ++i) {
+        m_labels[i] = samples.isPositive(i) ? 1.0 : -1.0;
+        m_positiveCount += samples.isPositive(i) ? 1 : 0;
+    }
+    if (m_positiveCount == 0 || m_positiveCount == m_count)
+        throw TrainingError("A stage needs both positive and negative windows.");
+    m_weights.resize(m_count);
+    m_responses = m_labels;
+    m_stageSums.assign(m_count, 0.0f);
+    // Each class starts with half the total weight (Viola and Jones).
+    const int negativeCount = m_count - m_positiveCount;
+    for (int i = 0; i < m_count; ++i)
+        m_weights[i] = m_labels[i] > 0 ? 0.5 / m_positiveCount : 0.5 / negativeCount;
+}
+
+std::vector<int> BoostedStageTrainer::trimmedSamples() const
+{
+    // Friedman, Hastie and Tibshirani's trimming: leave out the lightest windows that together
+    // carry less than 1 - weightTrimRate of the weight.
+    std::vector<double> sorted(m_weights);
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    const double total = std::accumulate(sorted.begin(), sorted.end(), 0.0);
+    double kept = 0;
+    double cutoff = 0;
+    for (double weight : sorted) {
+        kept += weight;
+        cutoff = weight;
+        if (kept >= m_options.weightTrimRate * total)
+            break;
+    }
+    std::vector<int> active;
+    active.reserve(m_count);
+    for (int i = 0; i < m_count; ++i) {
+        if (m_weights[i] >= cutoff && m_weights[i] > 0)
+            active.push_back(i);
+    }
+    return active;
+}
+
+BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>& samples) const
+{
+    constexpr int kBins = FeatureBins::kBinCount;
+    // A node holding most windows is scanned straight through with zero weight outside it; a small
+    // one through its index list.
+    const bool dense = samples.size() * 2 >= size_t(m_count);
+    const size_t n = dense ? size_t(m_count) : samples.size();
+    std::vector<float> weight(n, 0.0f), weighted(n, 0.0f);
+    double totalWeight = 0, totalWeighted = 0;
+    for (size_t j = 0; j < samples.size(); ++j) {
+        const int i = samples[j];
+        const size_t slot = dense ? size_t(i) : j;
+        weight[slot] = static_cast<float>(m_weights[i]);
+        weighted[slot] = static_cast<float>(m_weights[i] * m_responses[i]);
+        totalWeight += weight[slot];
+        totalWeighted += weighted[slot];
+    }
+    const BoostType boost = m_options.boostType;
+    // Every criterion is "higher is better"; the split must beat leaving the node whole.
+    auto score = [boost](double w0, double z0, double w1, double z1) {
+        switch (boost) {
+        case BoostType::Gentle:
+        case BoostType::Logit:
+            return z0 * z0 / w0 + z1 * z1 / w1;
+        case BoostType::Discrete:
+            return std::max(w0 + z0, w0 - z0) * 0.5 + std::max(w1 + z1, w1 - z1) * 0.5;
+        case BoostType::Real:
+            return -std::sqrt(std::max(0.0, (w0 + z0) * (w0 - z0))) - std::sqrt(std::max(0.0, (w1 + z1) * (w1 - z1)));
+        }
+        return 0.0;
+    };
+    const double whole = [&]() {
+        switch (boost) {
+        case BoostType::Gentle:
+        case BoostType::Logit:
+            return totalWeighted * totalWeighted / totalWeight;
+        case BoostType::Discrete:
+            return std::max(totalWeight + totalWeighted, totalWeight - totalWeighted) * 0.5;
+        case BoostType::Real:
+            return -std::sqrt(std::max(0.0, (totalWeight + totalWeighted) * (totalWeight - totalWeighted)));
+        }
+        return 0.0;
+    }();
+
+    Split unsplitNode;
+    unsplitNode.score = whole + 1e-9 * std::max(1.0, std::abs(whole));
+    Split best = unsplitNode;
+    std::mutex bestMutex;
+    const int featureCount = m_bins.featureCount();
+    cv::parallel_for_(cv::Range(0, featureCount), [&](const cv::Range& range) {
+        Split local = unsplitNode;
+        std::vector<std::uint8_t> scratch;
+        // Four interleaved histograms, so that neighbouring windows in one bin do not wait on each
+        // other's additions.
+        constexpr int kCopies = 4;
+        float histogram[kCopies][kBins][2];
+        double binWeight[kBins], binWeighted[kBins];
+        for (int f = range.start; f < range.end; ++f) {
+            const std::uint8_t* bins = m_bins.bins(f, scratch);
+            std::memset(histogram, 0, sizeof histogram);
+            auto binOf = [&](size_t j) { return dense ? bins[j] : bins[samples[j]]; };
+            size_t j = 0;
+            for (; j + kCopies <= n; j += kCopies) {
+                for (int c = 0; c < kCopies; ++c) {
+                    float* cell = histogram[c][binOf(j + c)];
+                    cell[0] += weight[j + c];
+                    cell[1] += weighted[j + c];
+                }
+            }
+            for (; j < n; ++j) {
+                float* cell = histogram[0][binOf(j)];
+                cell[0] += weight[j];
+                cell[1] += weighted[j];
+            }
+            for (int bin = 0; bin < kBins; ++bin) {
+                binWeight[bin] = double(histogram[0][bin][0]) + histogram[1][bin][0] + histogram[2][bin][0]
+                               + histogram[3][bin][0];
+                binWeighted[bin] = double(histogram[0][bin][1]) + histogram[1][bin][1] + histogram[2][bin][1]
+                                 + histogram[3][bin][1];
+            }
+            double leftWeight = 0, leftWeighted = 0;
+            for (int bin = 1; bin < kBins; ++bin) {
+                leftWeight += binWeight[bin - 1];
+                leftWeighted += binWeighted[bin - 1];
+                if (binWeight[bin] == 0)
+                    continue; // same partition as the next occupied bin
+                const double rightWeight = totalWeight - leftWeight;
+                if (leftWeight <= 0 || rightWeight <= 0)
+                    continue;
+                const double s = score(leftWeight, leftWeighted, rightWeight, totalWeighted - leftWeighted);
+                if (s > local.score) {
+                    local.score = s;
+                    local.feature = f;
+                    local.bin = bin;
+                }
+            }
+        }
+        std::lock_guard lock(bestMutex);
+        if (local.feature >= 0
+            && (local.score > best.score || (local.score == best.score && local.feature < best.feature))) {
+            best = local;
+        }
+    }, 64);
+    return best;
+}
+
+double BoostedStageTrainer::leafValue(const std::vector<int>& samples) const
+{
+    double weight = 0, weighted = 0;
+    for (int i : samples) {
+        weight += m_weights[i];
+        weighted += m_weights[i] * m_responses[i];
+    }
+    if (weight <= 0)
+        return 0;
+    switch (m_options.boostType) {
+    case BoostType::Gentle:
+        return weighted / weight;
+    case BoostType::Logit:
+        return 0.5 * weighted / weight;
+    case BoostType::Discrete:
+        return weighted >= 0 ? 1.0 : -1.0;
+    case BoostType::Real: {
+        const double positive = 0.5 * (weight + weighted), negative = 0.5 * (weight - weighted);
+        const double smoothing = 1e-4 * weight + 1e-12;
+        return 0.5 * std::log((positive + smoothing) / (negative + smoothing));
+    }
+    }
+    return 0;
+}
+
+int BoostedStageTrainer::growNode(std::vector<int>& samples, int depth, GrownTree& grown) const
+{
+    const Split split = depth < m_options.maxDepth ? bestSplit(samples) : Split{};
+    if (split.feature < 0) {
+        grown.tree.leaves.push_back(static_cast<float>(leafValue(samples)));
+        return -(static_cast<int>(grown.tree.leaves.size()) - 1);
+    }
+    const int nodeIndex = static_cast<int>(grown.tree.nodes.size());
+    grown.tree.nodes.push_back({split.feature, m_bins.threshold(split.feature, split.bin), 0, 0});
+    grown.nodeBins.push_back(split.bin);
+
+    std::vector<std::uint8_t> scratch;
+    const std::uint8_t* bins = m_bins.bins(split.feature, scratch);
+    std::vector<int> left, right;
+    for (int i : samples)
+        (bins[i] < split.bin ? left : right).push_back(i);
+    samples.clear();
+    samples.shrink_to_fit();
+    const int leftChild = growNode(left, depth + 1, grown);
+    const int rightChild = growNode(right, depth + 1, grown);
+    grown.tree.nodes[nodeIndex].left = leftChild;
+    grown.tree.nodes[nodeIndex].right = rightChild;
+    return nodeIndex;
+}
+
+BoostedStageTrainer::GrownTree BoostedStageTrainer::growTree(const std::vector<int>& active) const
+{
+    GrownTree grown;
+    std::vector<int> samples = active;
+    growNode(samples, 0, grown);
+    return grown;
+}
+
+std::vector<float> BoostedStageTrainer::treeOutputs(const GrownTree& grown) const
+{
+    const WeakTree& tree = grown.tree;
+    std::vector<std::vector<std::uint8_t>> scratch(tree.nodes.size());
+    std::vector<const std::uint8_t*> nodeBins(tree.nodes.size());
+    for (size_t k = 0; k < tree.nodes.size(); ++k)
+        nodeBins[k] = m_bins.bins(tree.nodes[k].feature, scratch[k]);
+    std::vector<float> outputs(m_count);
+    for (int i = 0; i < m_count; ++i) {
+        int index = 0;
+        do {
+            const TreeNode& node = tree.nodes[index];
+            index = nodeBins[index][i] < grown.nodeBins[index] ? node.left : node.right;
+        } while (index > 0);
+        outputs[i] = tree.leaves[-index];
+    }
+    return outputs;
+}
+
+void BoostedStageTrainer::refreshLogitWeights()
+{
+    // LogitBoost's working response and weights from the current sums: p = 1 / (1 + e^(-2F)).
+    for (int i = 0; i < m_count; ++i) {
+        const double p = 1.0 / (1.0 + std::exp(-2.0 * double(m_stageSums[i])));
+        const double variance = std::max(p * (1.0 - p), 1e-10);
+        const double target = m_labels[i] > 0 ? 1.0 : 0.0;
+        m_responses[i] = std::clamp((target - p) / variance, -kLogitResponseLimit, kLogitResponseLimit);
+        m_weights[i] = variance;
+    }
+}
+
+float BoostedStageTrainer::stageThreshold() const
+{
+    std::vector<float> positiveSums;
+    positiveSums.reserve(m_positiveCount);
+    for (int i = 0; i < m_count; ++i) {
+        if (m_labels[i] > 0)
+            positiveSums.push_back(m_stageSums[i]);
+    }
+    std::sort(positiveSums.begin(), positiveSums.end());
+    const auto keep = static_cast<int>(std::ceil(m_options.minHitRate * m_positiveCount - 1e-9));
+    const int index = std::clamp(m_positiveCount - keep, 0, m_positiveCount - 1);
+    return positiveSums[index];
+}
+
+Stage BoostedStageTrainer::train(StageStatistics& statistics)
+{
+    Stage stage;
+    const std::string rule = "+-----+----------+----------+";
+    m_log << rule << '\n' << tableRow("N", "HR", "FA") << '\n' << rule << std::endl;
+
+    for (int weak = 0; weak < m_options.maxWeakCount; ++weak) {
+        if (m_options.boostType == BoostType::Logit)
+            refreshLogitWeights();
+        GrownTree grown = growTree(trimmedSamples());
+        if (grown.tree.nodes.empty())
+            break; // no feature separates the windows any further
+        std::vector<float> outputs = treeOutputs(grown);
+
+        if (m_options.boostType == BoostType::Discrete) {
+            double error = 0, total = 0;
+            for (int i = 0; i < m_count; ++i) {
+                total += m_weights[i];
+                if (outputs[i] * m_labels[i] < 0)
+                    error += m_weights[i];
+            }
+            const double rate = std::clamp(error / total, 1e-10, 1 - 1e-10);
+            const auto alpha = static_cast<float>(0.5 * std::log((1 - rate) / rate));
+            for (float& leaf : grown.tree.leaves)
+                leaf *= alpha;
+            for (float& output : outputs)
+                output *= alpha;
+        }
+
+        double total = 0;
+        for (int i = 0; i < m_count; ++i) {
+            m_stageSums[i] += outputs[i];
+            if (m_options.boostType != BoostType::Logit) {
+                m_weights[i] *= std::exp(-m_labels[i] * outputs[i]);
+                total += m_weights[i];
+            }
+        }
+        if (total > 0) {
+            for (double& weight : m_weights)
+                weight /= total;
+        }
+        stage.trees.push_back(std::move(grown.tree));
+
+        stage.threshold = stageThreshold();
+        int hits = 0, falseAlarms = 0;
+        for (int i = 0; i < m_count; ++i) {
+            if (stagePasses(m_stageSums[i], stage.threshold))
+                (m_labels[i] > 0 ? hits : falseAlarms) += 1;
+        }
+        statistics.weakCount = static_cast<int>(stage.trees.size());
+        statistics.hitRate = double(hits) / m_positiveCount;
+        statistics.falseAlarmRate = double(falseAlarms) / (m_count - m_positiveCount);
+
+        char number[16], hitRate[16], falseAlarmRate[16];
+        std::snprintf(number, sizeof number, "%d", statistics.weakCount);
+        std::snprintf(hitRate, sizeof hitRate, "%.6f", statistics.hitRate);
+        std::snprintf(falseAlarmRate, sizeof falseAlarmRate, "%.6f", statistics.falseAlarmRate);
+        m_log << tableRow(number, hitRate, falseAlarmRate) << std::endl;
+        if (statistics.falseAlarmRate <= m_options.maxFalseAlarmRate)
+            break;
+    }
+    m_log << rule << std::endl;
+    if (stage.trees.empty())
+        throw TrainingError("No feature tells the positive windows from the negative ones; the stage cannot be "
+                            "trained. Check that the samples show the object and the backgrounds do not.");
+    return stage;
+}
+
+} // namespace rastrel::traincascade

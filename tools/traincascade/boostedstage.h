@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cascade.h"
+#include "featurebins.h"
+#include "trainingoptions.h"
+
+#include <ostream>
+
+namespace rastrel::traincascade {
+
+struct StageStatistics {
+    int weakCount = 0;
+    double hitRate = 0;
+    double falseAlarmRate = 0;
+};
+
+// Trains one stage by boosting regression trees over the stage's windows (Friedman, Hastie and
+// Tibshirani's Gentle, Discrete, Real or Logit AdaBoost), adding trees until the share of
+// negatives the stage still accepts drops to -maxFalseAlarmRate or -maxWeakCount trees are made.
+// The stage threshold lets at least -minHitRate of the positives through. Tree nodes index the
+// feature list the bins were made from. Prints one table row per tree.
+class BoostedStageTrainer {
+public:
+    BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples, const FeatureBins& bins,
+                        std::ostream& log);
+
+    Stage train(StageStatistics& statistics);
+
+private:
+    struct Split {
+        double score = 0;
+        int feature = -1;
+        int bin = 0;
+    };
+    struct GrownTree {
+        WeakTree tree;
+        std::vector<int> nodeBins; // the bin each node splits at, parallel to tree.nodes
+    };
+
+    std::vector<int> trimmedSamples() const;
+    GrownTree growTree(const std::vector<int>& active) const;
+    int growNode(std::vector<int>& samples, int depth, GrownTree& grown) const;
+    Split bestSplit(const std::vector<int>& samples) const;
+    double leafValue(const std::vector<int>& samples) const;
+    std::vector<float> treeOutputs(const GrownTree& grown) const;
+    void refreshLogitWeights();
+    float stageThreshold() const;
+
+    const TrainingOptions& m_options;
+    const TrainingSamples& m_samples;
+    const FeatureBins& m_bins;
+    std::ostream& m_log;
+    int m_count;
+    int m_positiveCount;
+    std::vector<double> m_labels;   // +1 positive, -1 negative
+    std::vector<double> m_weights;
+    std::vector<double> m_responses; // the value each tree is fitted to
+    std::vector<float> m_stageSums;  // accumulated in float as the detector does
+};
+
+} // namespace rastrel::traincascade

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cascade.h"
+#include "trainingoptions.h"
+
+#include <string>
+
+namespace rastrel::traincascade {
+
+// Cascade files in the layout cv::CascadeClassifier reads: a "cascade" map with the stage and
+// feature parameters, the stages (threshold and weak trees, four numbers per tree node: left,
+// right, feature index, threshold) and the features used. Every file is written to a temporary
+// name first and then renamed over the old one.
+void writeCascadeFile(const std::string& path, const Cascade& cascade, const TrainingOptions& options);
+
+// The older layout with the features inside the tree nodes, for -baseFormatSave.
+void writeOldFormatCascadeFile(const std::string& path, const Cascade& cascade);
+
+// One stage as a cascade of its own, so a later run can pick the training up from it.
+void writeStageFile(const std::string& path, const Cascade& cascade, int stage, const TrainingOptions& options);
+
+// Reads a file written by writeCascadeFile or writeStageFile; throws TrainingError naming what is
+// damaged.
+Cascade readCascadeFile(const std::string& path);
+
+// The training parameters, params.xml.
+void writeParametersFile(const std::string& path, const TrainingOptions& options);
+// Throws TrainingError when stages in the folder were trained for another window or feature set.
+void checkParametersFile(const std::string& path, const TrainingOptions& options);
+
+} // namespace rastrel::traincascade

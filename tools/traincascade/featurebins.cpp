@@ -1,0 +1,145 @@
+#include "featurebins.h"
+
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace rastrel::traincascade {
+
+namespace {
+
+// The segments' knots come from an even spread of at most this many windows: plenty for eight
+// quantiles, and sorting it stays cheap next to evaluating the feature on every window.
+constexpr int kSpreadCount = 256;
+
+// Sorts by the floats' bit patterns, turned so that unsigned order is numeric order, a byte per
+// pass: several times faster than a comparison sort for a few hundred values.
+void sortFloats(float* values, int count)
+{
+    std::uint32_t keys[kSpreadCount], other[kSpreadCount];
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        keys[i] = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    }
+    std::uint32_t* from = keys;
+    std::uint32_t* to = other;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int counts[257] = {};
+        for (int i = 0; i < count; ++i)
+            ++counts[((from[i] >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            counts[b + 1] += counts[b];
+        for (int i = 0; i < count; ++i)
+            to[counts[(from[i] >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t bits = from[i] & 0x80000000u ? from[i] & 0x7FFFFFFFu : ~from[i];
+        std::memcpy(&values[i], &bits, sizeof bits);
+    }
+}
+
+} // namespace
+
+FeatureBins::FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples,
+                         size_t bufferBytes)
+    : m_features(features),
+      m_sums(samples.positionMajorSums()),
+      m_tilted(samples.positionMajorTilted()),
+      m_normFactors(samples.normFactors(), samples.normFactors() + samples.size()),
+      m_sampleCount(samples.size())
+{
+    const size_t perFeature = std::max<size_t>(1, size_t(m_sampleCount));
+    m_cachedFeatures = static_cast<int>(std::min(features.size(), bufferBytes / perFeature));
+    m_cache.resize(size_t(m_cachedFeatures) * perFeature);
+    cv::parallel_for_(cv::Range(0, m_cachedFeatures), [&](const cv::Range& range) {
+        std::vector<float> values;
+        for (int f = range.start; f < range.end; ++f)
+            computeBins(f, m_cache.data() + size_t(f) * m_sampleCount, values);
+    });
+}
+
+void FeatureBins::computeValues(int feature, std::vector<float>& values) const
+{
+    const FeatureOffsets& offsets = m_features[feature];
+    values.resize(m_sampleCount);
+    offsets.valuesOf(offsets.tilted() ? m_tilted.data() : m_sums.data(), m_sampleCount, m_normFactors.data(),
+                     values.data());
+}
+
+FeatureBins::Mapping FeatureBins::computeMapping(const std::vector<float>& values) const
+{
+    const int spreadCount = std::min(m_sampleCount, kSpreadCount);
+    float spread[kSpreadCount];
+    for (int i = 0; i < spreadCount; ++i)
+        spread[i] = values[static_cast<size_t>(int64_t(i) * m_sampleCount / spreadCount)];
+    sortFloats(spread, spreadCount);
+
+    Mapping mapping;
+    for (int k = 0; k <= kSegments; ++k)
+        mapping.knots[k] = spread[std::min(spreadCount - 1, k * spreadCount / kSegments)];
+    constexpr float kBinsPerSegment = kBinCount / kSegments;
+    for (int k = 0; k < kSegments; ++k) {
+        const float width = mapping.knots[k + 1] - mapping.knots[k];
+        mapping.scales[k] = width > 0 ? kBinsPerSegment / width : 0.0f;
+    }
+    return mapping;
+}
+
+void FeatureBins::computeBins(int feature, std::uint8_t* out, std::vector<float>& values) const
+{
+    computeValues(feature, values);
+    const Mapping mapping = computeMapping(values);
+    constexpr int kBinsPerSegment = kBinCount / kSegments;
+    // The largest float below the segment's width in bins keeps each segment's last bin its own.
+    const float segmentEnd = std::nextafter(float(kBinsPerSegment), 0.0f);
+    // Selects instead of table look-ups, so that the compiler can run several windows at once.
+    for (int i = 0; i < m_sampleCount; ++i) {
+        const float value = values[i];
+        int segment = 0;
+        float start = mapping.knots[0];
+        float scale = mapping.scales[0];
+        for (int k = 1; k < kSegments; ++k) {
+            const bool above = value >= mapping.knots[k];
+            segment += above ? 1 : 0;
+            start = above ? mapping.knots[k] : start;
+            scale = above ? mapping.scales[k] : scale;
+        }
+        const float offset = std::clamp((value - start) * scale, 0.0f, segmentEnd);
+        out[i] = static_cast<std::uint8_t>(segment * kBinsPerSegment + static_cast<int>(offset));
+    }
+}
+
+const std::uint8_t* FeatureBins::bins(int feature, std::vector<std::uint8_t>& scratch) const
+{
+    if (feature < m_cachedFeatures)
+        return m_cache.data() + size_t(feature) * m_sampleCount;
+    scratch.resize(m_sampleCount);
+    std::vector<float> values;
+    computeBins(feature, scratch.data(), values);
+    return scratch.data();
+}
+
+float FeatureBins::threshold(int feature, int bin) const
+{
+    std::vector<float> values;
+    std::vector<std::uint8_t> scratch;
+    computeValues(feature, values);
+    const std::uint8_t* featureBins = bins(feature, scratch);
+    float highestBelow = -std::numeric_limits<float>::infinity();
+    float lowestAbove = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < m_sampleCount; ++i) {
+        if (featureBins[i] < bin)
+            highestBelow = std::max(highestBelow, values[i]);
+        else
+            lowestAbove = std::min(lowestAbove, values[i]);
+    }
+    const float halfway = highestBelow + (lowestAbove - highestBelow) * 0.5f;
+    return halfway > highestBelow && halfway <= lowestAbove ? halfway : lowestAbove;
+}
+
+} // namespace rastrel::traincascade

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "windowevaluation.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace rastrel::traincascade {
+
+// Every feature's value on every training window, reduced to one of 256 ordered bins. Computed
+// once per stage and shared by every weak tree of the stage: a split search then only adds
+// weights into 256 bins per feature. The binning is monotone (a higher value never lands in a
+// lower bin): eight segments between quantiles of the feature's values, each cut into 32 equal
+// parts, so that the bins follow the values' spread and a bin costs a few arithmetic operations.
+class FeatureBins {
+public:
+    static constexpr int kBinCount = 256;
+
+    // Keeps as many features' bins in memory as `bufferBytes` allows; the rest are recomputed
+    // when asked for.
+    FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples, size_t bufferBytes);
+
+    int featureCount() const { return static_cast<int>(m_features.size()); }
+    int cachedFeatureCount() const { return m_cachedFeatures; }
+
+    // The bins of one feature for all windows; `scratch` holds them when they are not kept.
+    const std::uint8_t* bins(int feature, std::vector<std::uint8_t>& scratch) const;
+
+    // A threshold that splits the windows as "bin < bin" does: halfway between the highest value
+    // below the bin and the lowest value from it on, so that a window's value v < threshold
+    // exactly when its bin lies below (the detector's own test). Needs windows on both sides.
+    float threshold(int feature, int bin) const;
+
+private:
+    static constexpr int kSegments = 8;
+    struct Mapping {
+        float knots[kSegments + 1]; // ascending quantiles, first and last the spread's ends
+        float scales[kSegments];    // bins per unit of value inside each segment
+    };
+    void computeValues(int feature, std::vector<float>& values) const;
+    Mapping computeMapping(const std::vector<float>& values) const;
+    void computeBins(int feature, std::uint8_t* out, std::vector<float>& values) const;
+
+    const std::vector<FeatureOffsets>& m_features;
+    std::vector<int> m_sums; // position by position, see FeatureOffsets::valuesOf
+    std::vector<int> m_tilted;
+    std::vector<float> m_normFactors;
+    int m_sampleCount;
+    int m_cachedFeatures;
+    std::vector<std::uint8_t> m_cache;
+};
+
+} // namespace rastrel::traincascade

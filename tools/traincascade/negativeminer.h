@@ -1,0 +1,73 @@
+#pragma once
+
+#include "cascade.h"
+#include "windowevaluation.h"
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace rastrel::traincascade {
+
+struct BackgroundImage {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    cv::Mat grey; // kept decoded while the pictures fit the memory budget, else read again per visit
+};
+
+// Reads the background list (one image path per line; a relative path is taken from the list's
+// folder) and keeps the images that can be read and hold at least one window. Reports each
+// skipped image; throws TrainingError when none is left.
+std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int width, int height,
+                                                std::ostream& log);
+
+// Finds windows of the background images that the cascade trained so far still accepts: its
+// false positives, which the next stage learns to reject. Every window at every position and at
+// every scale of an image pyramid (factor 1.2) is visited once over the whole run, in a scrambled
+// order per image so that each visit draws from all over the picture; the images take turns so
+// that no single picture supplies all negatives.
+class NegativeMiner {
+public:
+    NegativeMiner(std::vector<BackgroundImage> images, int width, int height);
+
+    struct Result {
+        int found = 0;
+        std::uint64_t examined = 0; // windows the stages looked at; flat ones never reach them
+
+    };
+
+    // Adds up to `count` accepted windows to `samples` as negatives. Fewer are found only when every
+    // window of every image has been looked at. `progress` receives the running count.
+    Result mine(const Cascade& cascade, int count, TrainingSamples& samples, const std::function<void(int)>& progress);
+
+    std::uint64_t totalWindows() const;
+    int imageCount() const { return static_cast<int>(m_images.size()); }
+
+private:
+    struct Level {
+        double scale = 1;
+        int width = 0;
+        int height = 0;
+        std::uint64_t firstWindow = 0;
+    };
+    struct ImageState {
+        BackgroundImage image;
+        std::vector<Level> levels;
+        std::uint64_t windowCount = 0;
+        std::uint64_t cursor = 0;
+        std::uint64_t multiplier = 1;
+        std::uint64_t offset = 0;
+    };
+
+    int visit(ImageState& state, const Cascade& cascade, int quota, TrainingSamples& samples, Result& result);
+
+    std::vector<ImageState> m_images;
+    int m_width;
+    int m_height;
+    size_t m_nextImage = 0;
+};
+
+} // namespace rastrel::traincascade
