@@ -1,0 +1,116 @@
+// A whole training with the real tools: rastrel-cli train runs cmd, the sample generator and the
+// trainer through the default script, and rastrel-cli detect then finds the object with the new
+// cascade.
+
+#include "catalogue/cascadestore.h"
+#include "training/trainingfolder.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace rastrel {
+namespace {
+
+using namespace training_folder;
+
+const QString kData = QStringLiteral("/usr/share/doc/opencv-doc/examples/data/");
+const QRect kObjectInScene(120, 90, 64, 64);
+
+QImage object()
+{
+    QImage logo(kData + QStringLiteral("opencv-logo.png"));
+    QImage flat(logo.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, logo);
+    return flat.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void setProperties(MemTable &properties, const std::map<int, QString> &values)
+{
+    for (int row = 0; row < properties.rowCount(); ++row) {
+        const auto *number = std::get_if<std::int64_t>(&properties.cell(row, FieldIndex));
+        if (number && values.count(int(*number)))
+            properties.setCell(row, FieldValue, values.at(int(*number)));
+    }
+}
+
+struct CliResult
+{
+    QString out;
+    QString err;
+    int exitCode;
+};
+
+CliResult runCli(const QString &exe, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(exe);
+    process.start(exe + QStringLiteral("rastrel-cli"), arguments);
+    process.waitForFinished(300000);
+    return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()),
+        process.exitCode()};
+}
+
+TEST(EndToEndTraining, TheTrainedCascadeFindsTheObject)
+{
+    QTemporaryDir dir;
+    const QString exe = dir.path() + u'/';
+    for (const char *program : {"cmd", "m.cmd.temp", "opencv_createsamples", "opencv_traincascade", "rastrel-cli"})
+        copyProgram(QStringLiteral(RASTREL_BIN_DIR "/") + QLatin1String(program), exe + QLatin1String(program));
+
+    // The catalogue: one cascade, small and quick to train.
+    MemTable list(cascadeListColumns());
+    list.appendRow({Cell(QStringLiteral("logo"))});
+    QDir().mkpath(cascadePathIn(exe, QString()));
+    list.saveToBinaryFile(cascadePathIn(exe, QString()) + QStringLiteral("cascadelist.dat"));
+    const QString folder = cascadePathIn(exe, QStringLiteral("logo"));
+    MemTable properties(propertyTableColumns());
+    fillBuiltinProperties(properties);
+    setProperties(properties, {{1, QStringLiteral("logo")}, {113, QStringLiteral("16")}, {114, QStringLiteral("16")},
+                                  {212, QStringLiteral("16")}, {213, QStringLiteral("16")}, {116, QStringLiteral("400")},
+                                  {205, QStringLiteral("10")}, {220, QStringLiteral("BASIC")}});
+    QDir().mkpath(folder + QStringLiteral("positive_images"));
+    QDir().mkpath(folder + QStringLiteral("negative_images"));
+    properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+
+    // Positives: the object; negatives: photos without it. One photo is kept back for the scene.
+    const QImage item = object();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(item.save(folder + QStringLiteral("positive_images/logo%1.jpg").arg(i), "JPEG", 95));
+    const QStringList photos{"baboon", "building", "fruits", "home", "aero1", "aero3", "board", "blox", "orange",
+        "apple", "butterfly", "starry_night", "stuff", "squirrel_cls", "leuvenA", "left01", "right01", "pca_test1"};
+    for (const QString &name : photos)
+        ASSERT_TRUE(QFile::copy(kData + name + QStringLiteral(".jpg"), folder + QStringLiteral("negative_images/") + name + QStringLiteral(".jpg")));
+
+    const CliResult trained = runCli(exe, {QStringLiteral("train"), QStringLiteral("logo")});
+    ASSERT_EQ(trained.exitCode, 0) << trained.out.right(3000).toStdString() << trained.err.toStdString();
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("classifier/cascade.xml")));
+
+    // The scene: a held-out photo with the object pasted in.
+    QImage scene(kData + QStringLiteral("messi5.jpg"));
+    scene = scene.convertToFormat(QImage::Format_RGB32);
+    QPainter(&scene).drawImage(kObjectInScene.topLeft(), item);
+    const QString scenePath = exe + QStringLiteral("scene.jpg");
+    ASSERT_TRUE(scene.save(scenePath, "JPEG", 95));
+
+    const CliResult detected = runCli(exe, {QStringLiteral("detect"), QStringLiteral("--cascade"), QStringLiteral("logo"), scenePath});
+    ASSERT_EQ(detected.exitCode, 0) << detected.err.toStdString();
+    bool found = false;
+    for (const QString &line : detected.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        ASSERT_EQ(fields.size(), 6) << line.toStdString();
+        const QRect box(fields[2].toInt(), fields[3].toInt(), fields[4].toInt(), fields[5].toInt());
+        const QRect overlap = box & kObjectInScene;
+        if (overlap.width() * overlap.height() * 2 > kObjectInScene.width() * kObjectInScene.height())
+            found = true;
+    }
+    EXPECT_TRUE(found) << detected.out.toStdString();
+}
+
+} // namespace
+} // namespace rastrel
