@@ -2,6 +2,7 @@
 // plain read of the same files (ratio), and the training-list export at two folder sizes
 // (images per second; equal rates mean linear time).
 
+#include "benchtiming.h"
 #include "annotate/trainingexport.h"
 #include "base/textfile.h"
 #include "detect/detectionresults.h"
@@ -15,19 +16,6 @@
 #include <functional>
 
 namespace {
-
-// Best of several runs, in milliseconds.
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -1,5 +1,6 @@
 // Loading 5,000 labelled boxes (one widget each) onto the shown image, and saving them back.
 
+#include "benchtiming.h"
 #include "annotate/ui/annotationboxes.h"
 #include "app/ui/mainwindow.h"
 #include "base/ui/messageboxes.h"
@@ -14,22 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

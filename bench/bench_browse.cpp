@@ -1,6 +1,7 @@
 // Listing a large folder into the image list, and showing a 12-megapixel photo, each against
 // its bare baseline (a directory scan, a cv::imread). Prints the ratios.
 
+#include "benchtiming.h"
 #include "app/ui/mainwindow.h"
 #include "base/ui/messageboxes.h"
 #include "browse/ui/imagebrowser.h"
@@ -23,19 +24,6 @@
 #include <functional>
 
 namespace {
-
-// Best of several runs, in milliseconds.
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 size_t bareScan(const QByteArray &folder)
 {

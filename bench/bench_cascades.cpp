@@ -2,7 +2,7 @@
 
 #include "base/messages.h"
 #include "catalogue/cascadestore.h"
-#include "catalogue/catalogueview.h"
+#include "catalogue/headlesscatalogueview.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -13,22 +13,6 @@
 #include <memory>
 
 namespace {
-
-class QuietView : public rastrel::CatalogueView, public rastrel::Messages
-{
-public:
-    void setStatus(const QString &) override {}
-    void setMarkerSize(int, int) override {}
-    void showCascadeLabel(const QString &) override {}
-    QString imageFolderText() const override { return {}; }
-    QStringList imageListEntries() const override { return {}; }
-    Messages &messages() override { return *this; }
-    void showMessage(const QString &) override {}
-    rastrel::MessageButton ask(const QString &, const QList<rastrel::MessageButton> &) override
-    {
-        return rastrel::MessageButton::Cancel;
-    }
-};
 
 // A program folder holding the given number of cascades, made once per count.
 struct Catalogue
@@ -42,7 +26,7 @@ struct Catalogue
     }
 
     QTemporaryDir folder;
-    QuietView view;
+    rastrel::HeadlessCatalogueView view;
 };
 
 Catalogue &catalogueOf(int cascades)

@@ -2,6 +2,7 @@
 // against a bare program that decodes the file and runs the detector with the same settings.
 // Prints the ratio, and how often the cascade file was parsed while several images were shown.
 
+#include "benchtiming.h"
 #include "app/ui/mainwindow.h"
 #include "base/ui/messageboxes.h"
 #include "catalogue/cascadestore.h"
@@ -26,19 +27,6 @@ namespace {
 
 const char *const kFaceCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
 const char *const kPhoto = "/usr/share/doc/opencv-doc/examples/data/messi5.jpg";
-
-// Best of several runs, in milliseconds.
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 // The sample photo enlarged to 4000 x 3000 and saved as a JPEG of quality 90.
 std::string writeTwelveMegapixelPhoto(const QString &path)

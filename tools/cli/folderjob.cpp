@@ -4,7 +4,7 @@
 #include "base/messages.h"
 #include "browse/filelist.h"
 #include "catalogue/cascadestore.h"
-#include "catalogue/catalogueview.h"
+#include "catalogue/headlesscatalogueview.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,28 +12,6 @@
 #include <cstdio>
 
 namespace rastrel::cli {
-namespace {
-
-// The catalogue without a window: nothing to show, no marker to size; a message goes to
-// standard error and a question is declined.
-class ConsoleCatalogueView : public CatalogueView, public Messages
-{
-public:
-    void setStatus(const QString &) override {}
-    void setMarkerSize(int, int) override {}
-    void showCascadeLabel(const QString &) override {}
-    QString imageFolderText() const override { return {}; }
-    QStringList imageListEntries() const override { return {}; }
-    Messages &messages() override { return *this; }
-    void showMessage(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    MessageButton ask(const QString &text, const QList<MessageButton> &) override
-    {
-        showMessage(text);
-        return MessageButton::Cancel;
-    }
-};
-
-} // namespace
 
 int runFolderJob(const Invocation &invocation, const char *name, const char *description,
     const std::function<void(const ImageFolder &)> &job)
@@ -58,7 +36,7 @@ int runFolderJob(const Invocation &invocation, const char *name, const char *des
 
 QStringList cascadeColorLines(const QString &exeFolder)
 {
-    ConsoleCatalogueView view;
+    HeadlessCatalogueView view([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     CascadeStore store(exeFolder, view);
     if (QFileInfo::exists(store.cascadeListFile()))
         store.cascadeList().loadFromBinaryFile(store.cascadeListFile());

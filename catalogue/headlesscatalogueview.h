@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/messages.h"
+#include "catalogue/catalogueview.h"
+
+#include <functional>
+#include <utility>
+
+namespace rastrel {
+
+// The catalogue without a window (command line, tests, benchmarks): nothing to show and no
+// marker to size; a message goes to the given sink, and a question is passed on and declined.
+class HeadlessCatalogueView : public CatalogueView, public Messages
+{
+public:
+    explicit HeadlessCatalogueView(std::function<void(const QString &)> messageSink = {})
+        : m_messageSink(std::move(messageSink))
+    {
+    }
+
+    void setStatus(const QString &) override {}
+    void setMarkerSize(int, int) override {}
+    void showCascadeLabel(const QString &) override {}
+    QString imageFolderText() const override { return {}; }
+    QStringList imageListEntries() const override { return {}; }
+    Messages &messages() override { return *this; }
+
+    void showMessage(const QString &text) override
+    {
+        if (m_messageSink)
+            m_messageSink(text);
+    }
+    MessageButton ask(const QString &text, const QList<MessageButton> &) override
+    {
+        showMessage(text);
+        return MessageButton::Cancel;
+    }
+
+private:
+    std::function<void(const QString &)> m_messageSink;
+};
+
+} // namespace rastrel
