@@ -97,7 +97,8 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
     buildLayout();
     m_settings = new WindowSettings(*this, *m_browser, m_exeFolder, m_messages);
     wireFeatures();
-    resize(729, 637);
+    // Wider than the designed 729 x 637, so the whole tool bar and the property names fit at first start.
+    resize(880, 660);
     setMinimumSize(520, 420);
     // The window itself takes the focus when a click lands on no control; then a key closes it.
     setFocusPolicy(Qt::ClickFocus);
@@ -130,8 +131,8 @@ void MainWindow::buildLayout()
     listSplitter->addWidget(columnSplitter);
     listSplitter->setStretchFactor(0, 0);
     listSplitter->setStretchFactor(1, 1);
-    listSplitter->setSizes({121, 600});
-    columnSplitter->setSizes({372, 222});
+    listSplitter->setSizes({121, 752});
+    columnSplitter->setSizes({452, 290});
 
     logSplitter->addWidget(listSplitter);
     logSplitter->addWidget(m_logConsole->console());
