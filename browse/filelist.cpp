@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,48 @@ bool hasJpegExtension(std::string_view name)
         return false;
     const std::string_view extension = name.substr(dot);
     return equalsAsciiFolded(extension, ".jpg") || equalsAsciiFolded(extension, ".jpeg");
+}
+
+// The most bytes a name's key can take: a digit run of one unit grows to three units.
+qsizetype maxKeyBytes(QStringView name)
+{
+    return 6 * name.size();
+}
+
+// Writes the name's key at out (room for maxKeyBytes) and returns where it ends.
+// Letters case-folded; a digit run becomes '0', its length without leading zeros, then its
+// digits without them. '0' sorts against any other character as a digit does, and the length
+// makes a longer number the larger one. Each unit is written high byte first, so comparing the
+// bytes compares the units.
+char *writeNaturalSortKey(char *out, QStringView name)
+{
+    const auto put = [&out](char16_t unit) {
+        *out++ = char(unit >> 8);
+        *out++ = char(unit & 0xFF);
+    };
+    const char16_t *units = name.utf16();
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t c = units[i];
+        if (c >= u'0' && c <= u'9') {
+            qsizetype start = i;
+            while (start < size && units[start] == u'0')
+                ++start;
+            qsizetype end = start;
+            while (end < size && units[end] >= u'0' && units[end] <= u'9')
+                ++end;
+            put(u'0');
+            put(static_cast<char16_t>(std::min<qsizetype>(end - start, 0xFFFF)));
+            for (qsizetype digit = start; digit < end; ++digit)
+                put(units[digit]);
+            i = std::max(end, i + 1);
+            continue;
+        }
+        put(c < 0x80 ? (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) : QChar(c).toCaseFolded().unicode());
+        ++i;
+    }
+    return out;
 }
 
 struct DirCloser
@@ -75,49 +118,49 @@ QStringList listJpegFiles(const QString &folder, QStringList *unopenable)
         else if (unopenable)
             unopenable->append(std::move(decoded));
     }
-    // Each key is made once; sorting then compares plain strings.
-    std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(names.size());
-    for (QString &name : names) {
-        QString key = naturalSortKey(name);
-        keyed.emplace_back(std::move(key), std::move(name));
+    // Every key is made once, into one buffer; sorting then compares plain bytes.
+    struct Keyed
+    {
+        qsizetype offset;
+        qsizetype length;
+        qsizetype index;
+    };
+    qsizetype room = 0;
+    for (const QString &name : std::as_const(names))
+        room += maxKeyBytes(name);
+    const auto keys = std::make_unique_for_overwrite<char[]>(size_t(std::max<qsizetype>(room, 1)));
+    std::vector<Keyed> order;
+    order.reserve(names.size());
+    char *end = keys.get();
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        char *start = end;
+        end = writeNaturalSortKey(start, names[index]);
+        order.push_back({start - keys.get(), end - start, index});
     }
-    std::sort(keyed.begin(), keyed.end());
-    names.clear();
-    for (auto &entry : keyed)
-        names.append(std::move(entry.second));
+    const char *bytes = keys.get();
+    std::sort(order.begin(), order.end(), [&](const Keyed &a, const Keyed &b) {
+        const int byKey = std::memcmp(bytes + a.offset, bytes + b.offset, size_t(std::min(a.length, b.length)));
+        if (byKey != 0)
+            return byKey < 0;
+        if (a.length != b.length)
+            return a.length < b.length;
+        return names[a.index] < names[b.index];
+    });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const Keyed &entry : order)
+        sorted.append(std::move(names[entry.index]));
+    names = std::move(sorted);
     if (unopenable)
         std::sort(unopenable->begin(), unopenable->end(),
             [](const QString &a, const QString &b) { return naturalNameLess(a, b); });
     return names;
 }
 
-QString naturalSortKey(QStringView name)
+QByteArray naturalSortKey(QStringView name)
 {
-    // Letters case-folded; a digit run becomes '0', its length without leading zeros, then its
-    // digits without them. '0' sorts against any other character as a digit does, and the length
-    // makes a longer number the larger one.
-    QString key;
-    key.reserve(name.size() + 4);
-    qsizetype i = 0;
-    while (i < name.size()) {
-        if (name[i] >= u'0' && name[i] <= u'9') {
-            qsizetype start = i;
-            while (start < name.size() && name[start] == u'0')
-                ++start;
-            qsizetype end = start;
-            while (end < name.size() && name[end] >= u'0' && name[end] <= u'9')
-                ++end;
-            key.append(u'0');
-            key.append(QChar(static_cast<char16_t>(std::min<qsizetype>(end - start, 0xFFFF))));
-            key.append(name.sliced(start, end - start));
-            i = std::max(end, i + 1);
-            continue;
-        }
-        const char16_t c = name[i].unicode();
-        key.append(c < 0x80 ? QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) : name[i].toCaseFolded());
-        ++i;
-    }
+    QByteArray key(maxKeyBytes(name), Qt::Uninitialized);
+    key.truncate(writeNaturalSortKey(key.data(), name) - key.data());
     return key;
 }
 

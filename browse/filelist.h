@@ -15,8 +15,8 @@ QStringList listJpegFiles(const QString &folder, QStringList *unopenable = nullp
 // to case; names that still tie compare by their characters, so the order is total.
 bool naturalNameLess(QStringView a, QStringView b);
 
-// The text whose plain order is the natural order of the names (ties aside).
-QString naturalSortKey(QStringView name);
+// The bytes whose plain order is the natural order of the names (ties aside).
+QByteArray naturalSortKey(QStringView name);
 
 // The folder text, a trailing path delimiter when missing, then the item.
 QString pathInFolder(const QString &folder, const QString &item);
