@@ -54,7 +54,10 @@ std::optional<std::int64_t> parseWithin(QStringView text, std::uint64_t maximum)
 
 [[noreturn]] void throwConversionError(QStringView text)
 {
-    throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    // A field read from a damaged file can be megabytes long; the message quotes its start.
+    constexpr qsizetype kQuotedLength = 60;
+    const QString quoted = text.size() <= kQuotedLength ? text.toString() : text.left(kQuotedLength).toString() + QStringLiteral("...");
+    throw Error(QStringLiteral("'%1' is not a valid integer value").arg(quoted));
 }
 
 } // namespace

@@ -68,6 +68,13 @@ TEST(IntegerTextTest, ConversionErrorQuotesTheText)
         EXPECT_EQ(error.message(), QStringLiteral("'abc' is not a valid integer value"));
     }
     EXPECT_THROW(toInteger64(u"12 "), Error);
+    // A huge field from a damaged file is quoted by its start only.
+    try {
+        toInteger(QString(100000, u'x'));
+        FAIL() << "no error";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), u'\'' + QString(60, u'x') + QStringLiteral("...' is not a valid integer value"));
+    }
 }
 
 } // namespace
