@@ -69,7 +69,12 @@ void LogConsole::appendLine(const QString &line)
     }
     if (reading.error)
         throw Error(*reading.error);
-    QCoreApplication::processEvents();
+    // Pending window events run so the window stays alive while a tool prints; at most once a
+    // frame, since repainting after every line of a chatty tool would cost far more than the line.
+    if (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(kEventInterval)) {
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
 }
 
 void LogConsole::log(const QString &text)

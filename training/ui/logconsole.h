@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 
 class QPlainTextEdit;
@@ -52,6 +53,8 @@ private:
     Gauge *m_stageGauge;
     QTimer *m_elapsedTimer;
     QDateTime m_processStarted;
+    static constexpr qint64 kEventInterval = 16; // milliseconds
+    QElapsedTimer m_sinceEvents;
 };
 
 } // namespace rastrel
