@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/integertext.h"
+#include "catalogue/propertytable.h"
 
 #include <QDir>
 #include <QImageWriter>
@@ -17,7 +18,7 @@ QString sampleFolderName(SampleKind kind)
 
 int sampleCounterProperty(SampleKind kind)
 {
-    return kind == SampleKind::Positive ? 203 : 204;
+    return kind == SampleKind::Positive ? kPositiveCountProperty : kNegativeCountProperty;
 }
 
 QString cropFileName(const QString &prefix, int index)

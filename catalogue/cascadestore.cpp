@@ -25,13 +25,6 @@ namespace rastrel {
 
 namespace {
 
-constexpr int kNameProperty = 1;
-constexpr int kWidthProperty = 4;
-constexpr int kHeightProperty = 5;
-constexpr int kColorProperty = 6;
-constexpr int kPositiveCountProperty = 203;
-constexpr int kNegativeCountProperty = 204;
-constexpr int kStageCountProperty = 205;
 // Property 1 holds at most this many characters, so a longer name could never match it again.
 constexpr int kMaxNameLength = 20;
 

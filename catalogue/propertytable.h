@@ -8,6 +8,17 @@ namespace rastrel {
 // Positions of the property table's columns (propertyTableColumns).
 enum PropertyColumn { FieldIndex, FieldCategory, FieldName, FieldValue, FieldHint, FieldValueDefault, FieldDisabled };
 
+// Numbers of the properties the program itself reads or writes.
+constexpr int kNameProperty = 1;
+constexpr int kWidthProperty = 4;
+constexpr int kHeightProperty = 5;
+constexpr int kColorProperty = 6;
+constexpr int kEnabledProperty = 7;
+constexpr int kSamplesProperty = 116;
+constexpr int kPositiveCountProperty = 203;
+constexpr int kNegativeCountProperty = 204;
+constexpr int kStageCountProperty = 205;
+
 // Replaces the table's rows by the 45 built-in properties and makes the first current.
 void fillBuiltinProperties(MemTable &table);
 

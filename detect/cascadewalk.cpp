@@ -12,8 +12,6 @@ namespace rastrel {
 
 namespace {
 
-constexpr int kColorProperty = 6;
-constexpr int kEnabledProperty = 7;
 constexpr quint32 kGreen = 0x008000;
 
 } // namespace

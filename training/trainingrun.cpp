@@ -16,10 +16,6 @@ namespace rastrel {
 
 namespace {
 
-constexpr int kSamplesProperty = 116;
-constexpr int kPositiveCountProperty = 203;
-constexpr int kNegativeCountProperty = 204;
-constexpr int kStagesProperty = 205;
 // The negatives list for the sample tool always holds this many lines.
 constexpr int kNegativesListLines = 1501;
 
@@ -214,7 +210,7 @@ void TrainingRun::run()
     const int negatives = countImages(m_cascadeFolder + QStringLiteral("negative_images"), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
     for (QString &line : script.lines) {
         line.replace(QStringLiteral("%numNeg%"), QString::number(negatives), Qt::CaseInsensitive);
-        line.replace(QStringLiteral("%numStages%"), property(kStagesProperty), Qt::CaseInsensitive);
+        line.replace(QStringLiteral("%numStages%"), property(kStageCountProperty), Qt::CaseInsensitive);
     }
     writeTextFile(m_exeFolder + QStringLiteral("m.cmd"), script.lines, script.encoding);
 
@@ -224,7 +220,7 @@ void TrainingRun::run()
 void TrainingRun::runPipeline()
 {
     m_output.setBusy(true);
-    m_output.resetGauge(GaugeId::Total, kRunningColour, gaugeMaximum(kStagesProperty));
+    m_output.resetGauge(GaugeId::Total, kRunningColour, gaugeMaximum(kStageCountProperty));
     m_output.resetGauge(GaugeId::Pos, kRunningColour, gaugeMaximum(kPositiveCountProperty));
     m_output.resetGauge(GaugeId::Neg, kRunningColour, gaugeMaximum(kNegativeCountProperty));
     m_output.resetGauge(GaugeId::Sample, kRunningColour, gaugeMaximum(kPositiveCountProperty));

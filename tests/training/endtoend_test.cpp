@@ -3,6 +3,7 @@
 // cascade.
 
 #include "catalogue/cascadestore.h"
+#include "support/cataloguefiles.h"
 #include "training/trainingfolder.h"
 
 #include <QImage>
@@ -30,15 +31,6 @@ QImage object()
     return flat.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void setProperties(MemTable &properties, const std::map<int, QString> &values)
-{
-    for (int row = 0; row < properties.rowCount(); ++row) {
-        const auto *number = std::get_if<std::int64_t>(&properties.cell(row, FieldIndex));
-        if (number && values.count(int(*number)))
-            properties.setCell(row, FieldValue, values.at(int(*number)));
-    }
-}
-
 struct CliResult
 {
     QString out;
@@ -64,19 +56,16 @@ TEST(EndToEndTraining, TheTrainedCascadeFindsTheObject)
         copyProgram(QStringLiteral(RASTREL_BIN_DIR "/") + QLatin1String(program), exe + QLatin1String(program));
 
     // The catalogue: one cascade, small and quick to train.
-    MemTable list(cascadeListColumns());
-    list.appendRow({Cell(QStringLiteral("logo"))});
-    QDir().mkpath(cascadePathIn(exe, QString()));
-    list.saveToBinaryFile(cascadePathIn(exe, QString()) + QStringLiteral("cascadelist.dat"));
+    writeCatalogue(exe, {{QStringLiteral("logo"), QStringLiteral("True"), QStringLiteral("clGreen"), QString()}});
     const QString folder = cascadePathIn(exe, QStringLiteral("logo"));
     MemTable properties(propertyTableColumns());
-    fillBuiltinProperties(properties);
-    setProperties(properties, {{1, QStringLiteral("logo")}, {113, QStringLiteral("16")}, {114, QStringLiteral("16")},
-                                  {212, QStringLiteral("16")}, {213, QStringLiteral("16")}, {116, QStringLiteral("400")},
-                                  {205, QStringLiteral("10")}, {220, QStringLiteral("BASIC")}});
+    properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
+    for (const auto &[number, value] : std::initializer_list<std::pair<int, const char *>>{
+             {113, "16"}, {114, "16"}, {212, "16"}, {213, "16"}, {116, "400"}, {205, "10"}, {220, "BASIC"}})
+        setProperty(properties, number, QString::fromLatin1(value));
+    properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
     QDir().mkpath(folder + QStringLiteral("positive_images"));
     QDir().mkpath(folder + QStringLiteral("negative_images"));
-    properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
 
     // Positives: the object; negatives: photos without it. One photo is kept back for the scene.
     const QImage item = object();

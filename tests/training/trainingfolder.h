@@ -2,6 +2,7 @@
 
 #include "catalogue/memtable.h"
 #include "catalogue/propertytable.h"
+#include "support/cataloguefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,17 +45,10 @@ inline void installTools(const QString &exeFolder)
 // Small samples keep the files short: 4 x 4, three stages, five samples in all.
 inline void setSmallTraining(MemTable &properties)
 {
-    for (int row = 0; row < properties.rowCount(); ++row) {
-        const auto *number = std::get_if<std::int64_t>(&properties.cell(row, FieldIndex));
-        if (!number)
-            continue;
-        if (*number == 113 || *number == 114 || *number == 212 || *number == 213)
-            properties.setCell(row, FieldValue, QStringLiteral("4"));
-        else if (*number == 205)
-            properties.setCell(row, FieldValue, QStringLiteral("3"));
-        else if (*number == 116)
-            properties.setCell(row, FieldValue, QStringLiteral("5"));
-    }
+    for (int number : {113, 114, 212, 213})
+        setProperty(properties, number, QStringLiteral("4"));
+    setProperty(properties, 205, QStringLiteral("3"));
+    setProperty(properties, 116, QStringLiteral("5"));
 }
 
 // The stand-in tool never decodes the images, so any bytes serve.
