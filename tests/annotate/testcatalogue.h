@@ -1,26 +1,22 @@
 #pragma once
 
-#include "base/messages.h"
-#include "catalogue/cascadestore.h"
-#include "catalogue/headlesscatalogueview.h"
+#include "support/cataloguefiles.h"
 
-#include <QStringList>
+#include <QList>
+#include <QString>
 
 #include <utility>
+#include <vector>
 
 namespace rastrel {
 
-// Creates cascades with colours in an executable folder's catalogue, as the window would have.
+// Creates enabled cascades with colours in an executable folder's catalogue.
 inline void makeCatalogue(const QString &exeFolder, const QList<std::pair<QString, QString>> &namesAndColors)
 {
-    HeadlessCatalogueView view;
-    CascadeStore store(exeFolder, view);
-    store.startUp();
-    for (const auto &[name, color] : namesAndColors) {
-        store.createCascade(name, QStringLiteral("24"), QStringLiteral("24"));
-        store.setCascadeProperty(6, color);
-        store.applyPropertyEdit(6);
-    }
+    std::vector<CatalogueCascade> cascades;
+    for (const auto &[name, color] : namesAndColors)
+        cascades.push_back({name, QStringLiteral("True"), color, QString()});
+    writeCatalogue(exeFolder.endsWith(u'/') ? exeFolder : exeFolder + u'/', cascades);
 }
 
 } // namespace rastrel

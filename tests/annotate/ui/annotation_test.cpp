@@ -1,5 +1,6 @@
 #include "annotate/goldenfolder.h"
 #include "annotate/testcatalogue.h"
+#include "catalogue/cascadestore.h"
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/selectionmarker.h"
 #include "support/windowfixture.h"
