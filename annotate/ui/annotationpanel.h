@@ -14,7 +14,6 @@ class AnnotationPanel : public QWidget
 public:
     explicit AnnotationPanel(QWidget *parent = nullptr);
 
-    QLineEdit *labelBox() const { return m_labelBox; }
     QString labelText() const;
     void setLabelText(const QString &text);
 

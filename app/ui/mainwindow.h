@@ -45,7 +45,6 @@ public:
     CataloguePanel &catalogue() { return *m_catalogue; }
     PictureLayers &pictures() { return *m_pictures; }
     DetectionView &detection() { return *m_detection; }
-    SampleCropper &cropper() { return *m_cropper; }
     LogConsole &logConsole() { return *m_logConsole; }
     StatusLine &statusLine() { return *m_statusLine; }
     MainToolBar &toolBar() { return *m_toolBar; }

@@ -29,7 +29,6 @@ public:
     QWidget *pathStrip() const { return m_pathStrip; }
     QLineEdit *pathBox() const { return m_pathBox; }
     QListView *imageList() const { return m_imageList; }
-    QFileDialog *loadDialog() const { return m_loadDialog; }
 
     QString pathText() const;
     void setPathText(const QString &text);
