@@ -206,6 +206,7 @@ void MainWindow::wireFeatures()
         guarded(m_messages, [&] { m_logConsole->appendLine(line); });
     });
     connect(m_detection, &DetectionView::status, this, &MainWindow::setStatus);
+    connect(m_trainingPanel, &TrainingPanel::busyChanged, m_detection, &DetectionView::setBusy);
     connect(m_detection, &DetectionView::picturePressed, this, [this] { m_annotationBoxes->setSelectedAnnotation(nullptr); });
     connect(m_detection, &DetectionView::detectionPressed, m_cropper, &SampleCropper::captureDetection);
     connect(m_selectionMarker, &SelectionMarker::cropRequested, this,

@@ -108,6 +108,7 @@ void TrainingPanel::resetGauge(GaugeId gauge, const QColor &colour, int maximum)
 void TrainingPanel::setBusy(bool busy)
 {
     m_busy = busy;
+    emit busyChanged(busy);
 }
 
 void TrainingPanel::startElapsedTimer(const QDateTime &started)

@@ -31,6 +31,11 @@ public:
     void runTraining();
     void stopTraining();
 
+signals:
+    // The busy flag changed; while it is set, pointer moves over the picture leave the status
+    // line to the run.
+    void busyChanged(bool busy);
+
 private:
     void train();
     void outLine(const QString &line) override;

@@ -239,7 +239,13 @@ private slots:
 
         RunWatcher watcher(f);
         watcher.onLogLine = QStringLiteral("started");
-        watcher.onLog = [&f] {
+        QString statusWhileBusy;
+        watcher.onLog = [&f, &statusWhileBusy] {
+            // The pointer over the picture leaves the status line to the run.
+            f.window->statusLine().setStatus(QStringLiteral("training"));
+            QTest::mouseMove(f.child<QWidget>("Image1"), QPoint(5, 5));
+            QTest::mouseMove(f.child<QWidget>("Image1"), QPoint(6, 6));
+            statusWhileBusy = f.window->statusLine().panelText(1);
             // A second start while the run goes on is refused.
             f.window->training().runTraining();
             QTest::mouseClick(f.child<QToolButton>("tbStopTraining"), Qt::LeftButton);
@@ -247,6 +253,7 @@ private slots:
         clickRun(f);
 
         const QStringList log = logLines(f);
+        QCOMPARE(statusWhileBusy, QStringLiteral("training"));
         QCOMPARE(log.last(), QStringLiteral("Log: Training stopped by the user."));
         QCOMPARE(log.count(QStringLiteral("Log: Running command cmd with arguments: /c m.cmd ")), 1);
         QCOMPARE(f.window->statusLine().panelText(1), QStringLiteral("Training stopped by the user."));
