@@ -3,6 +3,8 @@
 // second and the child's peak memory, against the 82 samples per second and 76 MB that the former
 // tool needed on this kind of machine (the goal is at least 3 times that rate).
 
+#include "support/programrun.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,13 +13,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
@@ -34,31 +29,17 @@ struct Measurement
     double peakMegabytes;
 };
 
-Measurement runOnce(std::vector<std::string> arguments)
+Measurement runOnce(const std::vector<std::string> &arguments)
 {
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror(argv[0]);
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    const rastrel::testdata::ProgramResult run = rastrel::testdata::runProgram(arguments.front(),
+        std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the sample generator failed\n");
+    if (run.exitCode != 0) {
+        std::fprintf(stderr, "the sample generator failed:\n%s", run.output.c_str());
         std::exit(1);
     }
-    return {elapsed.count(), usage.ru_maxrss / 1024.0};
+    return {elapsed.count(), run.peakMemoryKb / 1024.0};
 }
 
 } // namespace

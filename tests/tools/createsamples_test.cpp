@@ -2,6 +2,7 @@
 #include "createsamples/options.h"
 #include "createsamples/samplemaker.h"
 #include "createsamples/vecfile.h"
+#include "support/programrun.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -16,12 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace rastrel {
 namespace {
@@ -91,11 +86,7 @@ std::vector<cv::Mat> readSamples(const fs::path &path, int width, int height)
     return samples;
 }
 
-struct ToolRun
-{
-    int exitCode;
-    std::string output;
-};
+using ToolRun = testdata::ProgramResult;
 
 class CreateSamplesTest : public ::testing::Test
 {
@@ -123,27 +114,9 @@ protected:
         return {"-img", logo(), "-bg", backgroundList().string(), "-vec", vec().string(), "-num", num};
     }
 
-    ToolRun runTool(std::vector<std::string> arguments) const
+    static ToolRun runTool(const std::vector<std::string> &arguments)
     {
-        const std::string outputPath = (m_folder / "output.txt").string();
-        arguments.insert(arguments.begin(), CREATESAMPLES_PROGRAM);
-        std::vector<char *> argv;
-        for (std::string &argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        int status = 0;
-        waitpid(child, &status, 0);
-        const Bytes output = readBytes(outputPath);
-        fs::remove(outputPath);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(output.begin(), output.end())};
+        return testdata::runProgram(CREATESAMPLES_PROGRAM, arguments);
     }
 
 private:
