@@ -1,6 +1,6 @@
 #pragma once
 
-#include "detect/imagerect.h"
+#include "base/imagerect.h"
 
 #include <QObject>
 
