@@ -2,6 +2,8 @@
 
 #include "trainingerror.h"
 
+#include "base/listfile.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -49,6 +51,7 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
     std::ifstream list(listPath);
     if (!list)
         throw TrainingError("Cannot open the background list \"" + listPath + "\".");
+    skipUtf8ByteOrderMark(list);
     const std::filesystem::path listFolder = std::filesystem::path(listPath).parent_path();
     std::vector<BackgroundImage> images;
     int named = 0, unreadable = 0, tooSmall = 0;
