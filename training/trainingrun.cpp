@@ -46,6 +46,16 @@ constexpr Placeholder kPlaceholders[] = {
     {u"%bgthresh%", 105},
 };
 
+// The script takes every value as one line of text; a line break inside a value would end that
+// line early and hand the rest to the shell as commands.
+QString scriptValue(QStringView placeholder, const QString &value)
+{
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        throw Error(QStringLiteral("The training script cannot be written: the value for %1 holds a line break (\"%2\").")
+                        .arg(placeholder, QString(value).replace(u'\r', u' ').replace(u'\n', u' ')));
+    return value;
+}
+
 QString withoutTrailingDelimiter(QString path)
 {
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -53,7 +63,8 @@ QString withoutTrailingDelimiter(QString path)
     return path;
 }
 
-// Lists of paths for the tools: UTF-8, the file system's encoding, CR LF after every line.
+// Lists of paths and the training script for the tools: UTF-8, the file system's encoding, CR LF
+// after every line.
 void writePathList(const QString &path, const QStringList &lines)
 {
     QByteArray bytes;
@@ -82,6 +93,19 @@ void removeFilesWithExtension(const QString &folder, const QString &extension)
         if (!file.remove())
             throw Error(QStringLiteral("Cannot delete file \"%1\". %2")
                             .arg(QDir::toNativeSeparators(entry.filePath()), file.errorString()));
+    }
+}
+
+// A property read as a whole number; the error names the property, also when its row is missing.
+int wholeNumberProperty(const MemTable &properties, int fieldIndex)
+{
+    const int row = rastrel::propertyRow(properties, fieldIndex);
+    if (row < 0)
+        throw Error(QStringLiteral("The cascade has no property %1; it needs one with a whole number.").arg(fieldIndex));
+    try {
+        return toInteger(properties.text(row, FieldValue));
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("%1\nProperty %2 \"%3\"").arg(error.message()).arg(fieldIndex).arg(properties.text(row, FieldName)));
     }
 }
 
@@ -114,7 +138,12 @@ TrainingRun::TrainingRun(
     , m_cascadeFolder(cascadeFolder)
     , m_properties(properties.columns())
     , m_output(output)
-    , m_runner(exeFolder, [this](const QString &line) { m_output.outLine(line); })
+    , m_runner(exeFolder, [this](const QString &line) {
+        // The tools print their reason for failing on a line of its own.
+        if (line.startsWith(u"Error: "))
+            m_lastToolError = line.mid(7);
+        m_output.outLine(line);
+    })
 {
     m_properties.loadBinaryForm(properties.binaryForm());
 }
@@ -137,7 +166,7 @@ QString TrainingRun::property(int fieldIndex) const
 
 int TrainingRun::gaugeMaximum(int fieldIndex) const
 {
-    const int maximum = toInteger(property(fieldIndex));
+    const int maximum = wholeNumberProperty(m_properties, fieldIndex);
     if (maximum < 0)
         throw Error(QStringLiteral("The gauge maximum %1 (property %2) is out of range.").arg(maximum).arg(fieldIndex));
     return maximum;
@@ -153,7 +182,8 @@ QString TrainingRun::expandPlaceholders(QString text) const
             value = m_cascadeFolder + QStringLiteral("classifier");
         else
             value = property(placeholder.fieldIndex);
-        text.replace(QString::fromUtf16(placeholder.text), value, Qt::CaseInsensitive);
+        const QString name = QString::fromUtf16(placeholder.text);
+        text.replace(name, scriptValue(name, value), Qt::CaseInsensitive);
     }
     return text;
 }
@@ -210,9 +240,11 @@ void TrainingRun::run()
     const int negatives = countImages(m_cascadeFolder + QStringLiteral("negative_images"), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
     for (QString &line : script.lines) {
         line.replace(QStringLiteral("%numNeg%"), QString::number(negatives), Qt::CaseInsensitive);
-        line.replace(QStringLiteral("%numStages%"), property(kStageCountProperty), Qt::CaseInsensitive);
+        line.replace(QStringLiteral("%numStages%"), scriptValue(u"%numStages%", property(kStageCountProperty)),
+            Qt::CaseInsensitive);
     }
-    writeTextFile(m_exeFolder + QStringLiteral("m.cmd"), script.lines, script.encoding);
+    // UTF-8 whatever the template's encoding: the paths in it must reach the tools as the file system spells them.
+    writePathList(m_exeFolder + QStringLiteral("m.cmd"), script.lines);
 
     runPipeline();
 }
@@ -234,8 +266,12 @@ void TrainingRun::runPipeline()
 
     clearClassifierFolder();
     m_output.setStatus(QStringLiteral("Running training procedure.."));
-    m_runner.run(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("m.cmd")});
+    m_lastToolError.clear();
+    const bool trained = m_runner.run(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("m.cmd")});
     throwIfStopped();
+    // Without a cascade the trainer's own reason says more than the missing file would.
+    if (!trained && !m_lastToolError.isEmpty() && !QFileInfo::exists(m_cascadeFolder + QStringLiteral("classifier/cascade.xml")))
+        throw Error(QStringLiteral("The training failed: ") + m_lastToolError);
 
     for (GaugeId gauge : {GaugeId::Total, GaugeId::Pos, GaugeId::Neg, GaugeId::Sample})
         m_output.resetGauge(gauge, kDoneColour, -1);
@@ -257,7 +293,7 @@ void TrainingRun::createSamples()
     const QString samplesFolder = m_exeFolder + QStringLiteral("samples");
     if (!QDir().mkpath(samplesFolder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(samplesFolder)));
-    removeFilesWithExtension(samplesFolder, QStringLiteral(".vec"));
+    clearSampleFolder(samplesFolder);
 
     const QString negativesList = m_exeFolder + QStringLiteral("samplesneg.txt");
     writePathList(negativesList,
@@ -270,7 +306,7 @@ void TrainingRun::createSamples()
     } removeList{negativesList};
 
     const QStringList positives = imagePaths(m_cascadeFolder + QStringLiteral("positive_images"));
-    const int samples = toInteger(property(kSamplesProperty));
+    const int samples = wholeNumberProperty(m_properties, kSamplesProperty);
     if (samples < 0)
         throw Error(QStringLiteral("The number of samples to generate (%1) cannot be negative.").arg(samples));
     const std::vector<int> shares = sampleShares(samples, int(positives.size()));

@@ -82,6 +82,8 @@ private:
     TrainingOutput &m_output;
     CommandRunner m_runner;
     bool m_stopRequested = false;
+    // The last "Error: " line a tool printed, without that prefix.
+    QString m_lastToolError;
 };
 
 // Files directly in the folder whose extension, lowercased, is extension (given with its dot);
