@@ -215,6 +215,11 @@ std::string stageFile(const std::string& rects, const std::string& nodes = "0 -1
            "</cascade>\n</opencv_storage>\n";
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    return text.replace(text.find(from), from.size(), to);
+}
+
 const std::string kGoodRects = "        <_>0 0 4 4 -1.</_>\n        <_>2 0 2 4 2.</_>\n";
 
 struct DamagedStage {
@@ -265,6 +270,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedStage{"ChildFarBelowZero", stageFile(kGoodRects, "-2147483648 -1 0 0.5"), "outside its tree"},
         DamagedStage{"ChildPastTheLastNode", stageFile(kGoodRects, "1 -1 0 0.5"), "outside its tree"},
         DamagedStage{"OneRectangle", stageFile("<_>0 0 4 4 -1.</_>"), "two or three rectangles"},
+        // OpenCV itself throws when such a node is asked for a key.
+        DamagedStage{"TreeIsNoMap",
+                     replaced(stageFile(kGoodRects), "</_></weakClassifiers>", "</_><_>3</_></weakClassifiers>"),
+                     "a weak tree is no map"},
+        DamagedStage{"FeatureIsNoMap", replaced(stageFile(kGoodRects), "<features>", "<features><_>1 2</_>"),
+                     "a feature is no map"},
         DamagedStage{"NotXml", std::string("<?xml version=\"1.0\"?>\n<opencv_storage>\n<cascade"), "not a readable"},
         DamagedStage{"Empty", std::string(), "empty"}),
     [](const testing::TestParamInfo<DamagedStage>& info) { return std::string(info.param.name); });
@@ -294,7 +305,8 @@ TEST(ParametersFile, DamagedValuesAreRefused)
     EXPECT_NO_THROW(checkParametersText(good, "params.xml", options));
     for (const auto& [from, to] : {std::pair{"<width>12</width>", "<width>twelve</width>"},
                                    std::pair{"<mode>BASIC</mode>", "<mode>3</mode>"},
-                                   std::pair{"<params>", "<other>"}}) {
+                                   std::pair{"<params>", "<other>"},
+                                   std::pair{"<featureParams><mode>BASIC</mode></featureParams>", "<featureParams>4</featureParams>"}}) {
         std::string damaged = good;
         damaged.replace(damaged.find(from), std::string(from).size(), to);
         if (std::string(from) == "<params>")

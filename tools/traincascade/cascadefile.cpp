@@ -4,6 +4,8 @@
 
 #include <opencv2/core/persistence.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -141,6 +145,8 @@ float realNumber(const std::string& path, const cv::FileNode& node, const char* 
 HaarFeature readFeature(const std::string& path, const cv::FileNode& node, int width, int height)
 {
     HaarFeature feature;
+    if (!node.isMap())
+        damaged(path, "a feature is no map");
     const cv::FileNode rects = node["rects"];
     if (!rects.isSeq() || rects.size() < 2 || rects.size() > 3)
         damaged(path, "a feature needs two or three rectangles");
@@ -167,6 +173,8 @@ HaarFeature readFeature(const std::string& path, const cv::FileNode& node, int w
 WeakTree readTree(const std::string& path, const cv::FileNode& node, int featureCount)
 {
     WeakTree tree;
+    if (!node.isMap())
+        damaged(path, "a weak tree is no map");
     const cv::FileNode internal = node["internalNodes"];
     const cv::FileNode leaves = node["leafValues"];
     if (!internal.isSeq() || internal.size() == 0 || internal.size() % 4 != 0 || !leaves.isSeq())
@@ -212,11 +220,72 @@ std::string readCascadeBytes(const std::string& path)
     return bytes;
 }
 
-// Parses the text in any of the formats FileStorage reads.
+bool isNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Why the text is not in the plain XML the trainer writes (the declaration, then nested elements
+// without attributes holding numbers and words), or empty text when it is. FileStorage's parser
+// reads past the end of some damaged texts (a cut declaration, a zero byte), so only this subset
+// is handed to it.
+std::string plainXmlProblem(std::string_view text)
+{
+    constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>";
+    constexpr std::string_view kTextCharacters = " \t\r\n.+-_\"";
+    constexpr size_t kMaxDepth = 32; // the trainer's files nest 7 deep
+    if (!text.starts_with(kDeclaration))
+        return "no XML declaration at its start";
+    std::vector<std::string_view> open;
+    bool rootSeen = false;
+    for (size_t at = kDeclaration.size(); at < text.size();) {
+        const char c = text[at];
+        if (c != '<') {
+            if (!isNameCharacter(c) && kTextCharacters.find(c) == std::string_view::npos)
+                return "a character that is no part of a number or word";
+            if (open.empty() && !std::isspace(static_cast<unsigned char>(c)))
+                return "text outside the elements";
+            ++at;
+            continue;
+        }
+        const size_t end = text.find('>', at);
+        if (end == std::string_view::npos)
+            return "a tag without its end";
+        std::string_view tag = text.substr(at + 1, end - at - 1);
+        at = end + 1;
+        const bool closing = tag.starts_with('/');
+        if (closing)
+            tag.remove_prefix(1);
+        const bool empty = !closing && tag.ends_with('/');
+        if (empty)
+            tag.remove_suffix(1);
+        if (tag.empty() || !std::all_of(tag.begin(), tag.end(), isNameCharacter))
+            return "a tag that is no plain name";
+        if (closing) {
+            if (open.empty() || open.back() != tag)
+                return "a tag closed out of order";
+            open.pop_back();
+            continue;
+        }
+        if (open.empty() && rootSeen)
+            return "a second root element";
+        rootSeen = true;
+        if (!empty)
+            open.push_back(tag);
+        if (open.size() > kMaxDepth)
+            return "elements nested too deep";
+    }
+    if (!rootSeen || !open.empty())
+        return "an element that is never closed";
+    return {};
+}
+
 void openStorage(cv::FileStorage& fs, const std::string& text, const std::string& path)
 {
     if (text.empty())
         damaged(path, "the file is empty");
+    if (const std::string problem = plainXmlProblem(text); !problem.empty())
+        damaged(path, "not a readable XML file: " + problem);
     try {
         fs.open(text, cv::FileStorage::READ | cv::FileStorage::MEMORY);
     } catch (const cv::Exception&) {
@@ -323,7 +392,9 @@ void writeStageFile(const std::string& path, const Cascade& cascade, int stage, 
     writeCascadeFile(path, single, options);
 }
 
-Cascade readCascadeText(const std::string& text, const std::string& path)
+namespace {
+
+Cascade parseCascade(const std::string& text, const std::string& path)
 {
     cv::FileStorage fs;
     openStorage(fs, text, path);
@@ -345,6 +416,8 @@ Cascade readCascadeText(const std::string& text, const std::string& path)
         damaged(path, "no stages");
     for (const cv::FileNode& stageNode : stages) {
         Stage stage;
+        if (!stageNode.isMap())
+            damaged(path, "a stage is no map");
         stage.threshold = realNumber(path, stageNode["stageThreshold"], "a stage threshold");
         const cv::FileNode trees = stageNode["weakClassifiers"];
         if (!trees.isSeq() || trees.size() == 0)
@@ -354,6 +427,51 @@ Cascade readCascadeText(const std::string& text, const std::string& path)
         cascade.stages.push_back(std::move(stage));
     }
     return cascade;
+}
+
+void parseParameters(const std::string& text, const std::string& path, const TrainingOptions& options)
+{
+    cv::FileStorage fs;
+    openStorage(fs, text, path);
+    const cv::FileNode params = fs["params"];
+    if (!params.isMap())
+        damaged(path, "no parameters in it");
+    const int width = wholeNumber(path, params["width"], "the window width");
+    const int height = wholeNumber(path, params["height"], "the window height");
+    const cv::FileNode featureParams = params["featureParams"];
+    if (!featureParams.isMap() || !featureParams["mode"].isString())
+        damaged(path, "no feature mode");
+    const std::string mode = static_cast<std::string>(featureParams["mode"]);
+    if (width != options.width || height != options.height || mode != haarModeName(options.mode)) {
+        throw TrainingError("The stages in \"" + std::filesystem::path(path).parent_path().string()
+                            + "\" were trained for " + std::to_string(width) + " x " + std::to_string(height)
+                            + " windows with " + mode + " features, but this run asks for "
+                            + std::to_string(options.width) + " x " + std::to_string(options.height) + " with "
+                            + haarModeName(options.mode)
+                            + " features. Use an empty -data folder or the earlier parameters.");
+    }
+}
+
+} // namespace
+
+// The checks above leave OpenCV nothing to refuse that they know of; any refusal it still raises
+// is a damaged file all the same.
+Cascade readCascadeText(const std::string& text, const std::string& path)
+{
+    try {
+        return parseCascade(text, path);
+    } catch (const cv::Exception& error) {
+        damaged(path, error.err);
+    }
+}
+
+void checkParametersText(const std::string& text, const std::string& path, const TrainingOptions& options)
+{
+    try {
+        parseParameters(text, path, options);
+    } catch (const cv::Exception& error) {
+        damaged(path, error.err);
+    }
 }
 
 Cascade readCascadeFile(const std::string& path)
@@ -369,29 +487,6 @@ void writeParametersFile(const std::string& path, const TrainingOptions& options
     writeParameterMaps(fs, options, options.width, options.height, options.maxWeakCount);
     fs << "}";
     file.commit();
-}
-
-void checkParametersText(const std::string& text, const std::string& path, const TrainingOptions& options)
-{
-    cv::FileStorage fs;
-    openStorage(fs, text, path);
-    const cv::FileNode params = fs["params"];
-    if (!params.isMap())
-        damaged(path, "no parameters in it");
-    const int width = wholeNumber(path, params["width"], "the window width");
-    const int height = wholeNumber(path, params["height"], "the window height");
-    const cv::FileNode modeNode = params["featureParams"]["mode"];
-    if (!modeNode.isString())
-        damaged(path, "no feature mode");
-    const std::string mode = static_cast<std::string>(modeNode);
-    if (width != options.width || height != options.height || mode != haarModeName(options.mode)) {
-        throw TrainingError("The stages in \"" + std::filesystem::path(path).parent_path().string()
-                            + "\" were trained for " + std::to_string(width) + " x " + std::to_string(height)
-                            + " windows with " + mode + " features, but this run asks for "
-                            + std::to_string(options.width) + " x " + std::to_string(options.height) + " with "
-                            + haarModeName(options.mode)
-                            + " features. Use an empty -data folder or the earlier parameters.");
-    }
 }
 
 void checkParametersFile(const std::string& path, const TrainingOptions& options)
