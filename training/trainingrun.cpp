@@ -63,8 +63,7 @@ QString withoutTrailingDelimiter(QString path)
     return path;
 }
 
-// Lists of paths and the training script for the tools: UTF-8, the file system's encoding, CR LF
-// after every line.
+// Lists of paths for the tools: UTF-8, the file system's encoding, CR LF after every line.
 void writePathList(const QString &path, const QStringList &lines)
 {
     QByteArray bytes;
@@ -243,8 +242,9 @@ void TrainingRun::run()
         line.replace(QStringLiteral("%numStages%"), scriptValue(u"%numStages%", property(kStageCountProperty)),
             Qt::CaseInsensitive);
     }
-    // UTF-8 whatever the template's encoding: the paths in it must reach the tools as the file system spells them.
-    writePathList(m_exeFolder + QStringLiteral("m.cmd"), script.lines);
+    // UTF-8 with its mark whatever the template's encoding: the paths in it must reach the tools as
+    // the file system spells them.
+    writeTextFile(m_exeFolder + QStringLiteral("m.cmd"), script.lines, TextEncoding::Utf8Bom);
 
     runPipeline();
 }
