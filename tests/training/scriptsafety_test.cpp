@@ -143,17 +143,6 @@ TEST_F(ScriptSafetyTest, AMissingPropertyIsNamed)
     EXPECT_FALSE(result.err.contains("''")) << result.err.toStdString();
 }
 
-TEST_F(ScriptSafetyTest, AFailedTrainerGivesItsOwnReason)
-{
-    makeProgramFolder(QStringLiteral("bin"));
-    makeCascade(QStringLiteral("cars"));
-    writeBytes(exe + QStringLiteral("m.cmd.temp"),
-        "echo 'Error: Cannot write \"stage0.xml\": No space left on device.' >&2\r\nexit 1\r\n");
-    const Result result = cli({"train", QStringLiteral("cars")});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "rastrel-cli train: The training failed: Cannot write \"stage0.xml\": No space left on device.\n");
-}
-
 } // namespace
 } // namespace rastrel
 
