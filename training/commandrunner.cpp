@@ -57,7 +57,7 @@ CommandRunner::~CommandRunner()
 
 QString CommandRunner::resolveProgram(const QString &executable) const
 {
-    // The program's own folder comes first, as the launcher of the original platform searches it.
+    // The program's own folder comes first, then the search path.
     if (!executable.contains(u'/')) {
         const QFileInfo local(QFileInfo(m_workingFolder).absoluteFilePath() + u'/' + executable);
         if (local.isFile() && local.isExecutable())
