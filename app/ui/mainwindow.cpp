@@ -16,6 +16,7 @@
 #include "detect/ui/picturelayers.h"
 #include "detect/ui/resultsview.h"
 #include "detect/ui/scorefilterbar.h"
+#include "detect/ui/scorepanel.h"
 #include "training/ui/logconsole.h"
 #include "training/ui/trainingpanel.h"
 
@@ -94,6 +95,7 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
     m_boxFileJobs = new BoxFileJobs(*m_browser, *m_catalogue, *m_statusLine, this);
     m_resultsView = new ResultsView(
         m_toolBar->designViewButton, m_toolBar->resultsViewButton, *m_scoreFilter, *m_browser, this);
+    m_scorePanel = new ScorePanel(m_catalogue->store(), *m_browser, m_messages, this);
     buildLayout();
     m_settings = new WindowSettings(*this, *m_browser, m_exeFolder, m_messages);
     wireFeatures();
@@ -225,6 +227,9 @@ void MainWindow::wireFeatures()
         const bool shown = m_pictures->toggleDetections();
         m_toolBar->setToolImage(m_toolBar->showDetectionsButton, shown ? 3 : 4);
     });
+    // The cascade list offers its commands on its context menu.
+    m_catalogue->cascadeListView()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_catalogue->cascadeListView()->addAction(m_scorePanel->scoreAction());
     wireAnnotations();
 }
 

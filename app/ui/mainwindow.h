@@ -19,6 +19,7 @@ class MainToolBar;
 class NewCascadeDialog;
 class PictureLayers;
 class SampleCropper;
+class ScorePanel;
 class ResultsView;
 class ScoreFilterBar;
 class SelectionMarker;
@@ -91,6 +92,7 @@ private:
     SelectionMarker *m_selectionMarker;
     BoxFileJobs *m_boxFileJobs;
     ResultsView *m_resultsView;
+    ScorePanel *m_scorePanel;
     NewCascadeDialog *m_newCascadeDialog = nullptr;
     WindowSettings *m_settings;
 };
