@@ -23,6 +23,7 @@ class ScorePanel;
 class ResultsView;
 class ScoreFilterBar;
 class SelectionMarker;
+class StageMonitor;
 class StatusLine;
 class WindowSettings;
 class TrainingPanel;
@@ -93,6 +94,7 @@ private:
     BoxFileJobs *m_boxFileJobs;
     ResultsView *m_resultsView;
     ScorePanel *m_scorePanel;
+    StageMonitor *m_stageMonitor;
     NewCascadeDialog *m_newCascadeDialog = nullptr;
     WindowSettings *m_settings;
 };

@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/ui/statusline.h"
 #include "catalogue/cascadestore.h"
+#include "catalogue/propertytable.h"
 #include "training/ui/gauge.h"
 #include "training/ui/logconsole.h"
 
@@ -64,19 +65,27 @@ void TrainingPanel::train()
         }
     } endOfRun{*this};
 
+    emit runStarted(propertyValue(m_store.propertyTable(), kStageCountProperty).trimmed().toInt(),
+        propertyValue(m_store.propertyTable(), kMaxFalseAlarmRateProperty).trimmed().toDouble());
     try {
         run.run();
     } catch (const TrainingStopped &stopped) {
         m_console.log(stopped.message());
         m_status.setStatus(stopped.message());
+        emit runEnded(stopped.message());
         return;
+    } catch (const Error &failure) {
+        emit runEnded(failure.message());
+        throw;
     }
     m_status.setStatus(QStringLiteral("Done training process. Process time: ") + m_status.panelText(0));
     m_status.setElapsed(QStringLiteral("Done!"));
+    emit runEnded(m_status.panelText(1));
 }
 
 void TrainingPanel::outLine(const QString &line)
 {
+    emit lineLogged(line);
     m_console.appendLine(line);
 }
 

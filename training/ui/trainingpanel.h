@@ -35,6 +35,12 @@ signals:
     // The busy flag changed; while it is set, pointer moves over the picture leave the status
     // line to the run.
     void busyChanged(bool busy);
+    // A run of that many stages, aiming at that false-alarm rate per stage, started.
+    void runStarted(int stageCount, double maxFalseAlarmRate);
+    // A line of the run's log.
+    void lineLogged(const QString &line);
+    // The run ended; the sentence says how.
+    void runEnded(const QString &closingSentence);
 
 private:
     void train();

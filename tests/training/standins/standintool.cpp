@@ -4,11 +4,14 @@
 //   samplesneg.copy;
 // - opencv_traincascade records its arguments in traincascade.calls, prints the progress lines of
 //   -numStages stages (positives from the header of -vec, negatives from the lines of -bg) and
-//   writes -data/cascade.xml;
+//   writes -data/cascade.xml; with RASTREL_STANDIN_TRAINER_OUTPUT naming a file it prints that
+//   recorded output instead and exits with RASTREL_STANDIN_TRAINER_EXIT (0 when unset), writing
+//   the cascade only on 0;
 // - under any other name it prints each argument on a line of its own, in brackets.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -80,7 +83,14 @@ int trainCascade(int argc, char *argv[])
     for (char c : lines)
         negatives += c == '\n';
     const int stages = std::stoi(given["-numStages"]);
-    for (int stage = 0; stage < stages; ++stage) {
+    if (const char *recorded = std::getenv("RASTREL_STANDIN_TRAINER_OUTPUT")) {
+        std::ifstream output(recorded, std::ios::binary);
+        std::printf("%s", std::string(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>()).c_str());
+        const char *exitCode = std::getenv("RASTREL_STANDIN_TRAINER_EXIT");
+        if (exitCode && std::atoi(exitCode) != 0)
+            return std::atoi(exitCode);
+    }
+    for (int stage = 0; !std::getenv("RASTREL_STANDIN_TRAINER_OUTPUT") && stage < stages; ++stage) {
         std::printf("\n===== TRAINING %d-stage =====\n", stage);
         // Counters are rewritten in place, as console tools do.
         for (int i = 1; i <= positives; ++i)

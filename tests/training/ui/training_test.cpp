@@ -3,9 +3,12 @@
 #include "support/windowfixture.h"
 #include "training/trainingfolder.h"
 #include "training/ui/gauge.h"
+#include "training/ui/stagemonitor.h"
 #include "training/ui/trainingpanel.h"
 
+#include <QDockWidget>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -283,6 +286,43 @@ private slots:
         QCOMPARE(readBytes(cascade + QStringLiteral("classifier/cascade.xml")), QByteArray("earlier cascade"));
         QVERIFY(!QFile::exists(exe + QStringLiteral("traincascade.calls")));
         checkRunEnded(f);
+    }
+
+    // The stand-in trainer prints what the real one printed in a run of 6 stages at
+    // maxFalseAlarmRate 0.5, which reached its goal after 3; the monitor follows it.
+    void theStageMonitorFollowsARecordedTrainerOutput()
+    {
+        WindowFixture f;
+        const QString cascade = prepare(f);
+        addImages(cascade, {"a.jpg"}, {"n.jpg"});
+        MemTable &properties = f.window->catalogue().store().propertyTable();
+        rastrel::setProperty(properties, 205, QStringLiteral("6"));
+        rastrel::setProperty(properties, 216, QStringLiteral("0.5"));
+        qputenv("RASTREL_STANDIN_TRAINER_OUTPUT", RASTREL_TEST_DATA "/training/goal-reached.log");
+        clickRun(f);
+        qunsetenv("RASTREL_STANDIN_TRAINER_OUTPUT");
+
+        QVERIFY(f.child<QDockWidget>("dockStages")->isVisible());
+        auto *monitor = f.child<StageMonitor>("StageMonitor");
+        QTableWidget *table = monitor->stageTable();
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->item(2, 4)->text(), QStringLiteral("0.02426"));
+        QCOMPARE(monitor->chart()->points(), (std::vector<QPointF>{{0, 1}, {1, 0.16722408}, {2, 0.024264483}}));
+        QCOMPARE(monitor->progress()->goal(), 0.015625);
+        QVERIFY2(monitor->closingSentence().startsWith(QStringLiteral("Done training process.")),
+            qPrintable(monitor->closingSentence()));
+
+        // A trainer that fails: the sentence is the run's error.
+        qputenv("RASTREL_STANDIN_TRAINER_OUTPUT", RASTREL_TEST_DATA "/training/goal-reached.log");
+        qputenv("RASTREL_STANDIN_TRAINER_EXIT", "1");
+        f.messages.expectMessageStartingWith(QString());
+        clickRun(f);
+        qunsetenv("RASTREL_STANDIN_TRAINER_OUTPUT");
+        qunsetenv("RASTREL_STANDIN_TRAINER_EXIT");
+        QCOMPARE(table->rowCount(), 3);
+        QVERIFY2(!monitor->closingSentence().startsWith(QStringLiteral("Done training process.")),
+            qPrintable(monitor->closingSentence()));
+        QVERIFY(!monitor->closingSentence().isEmpty());
     }
 
     void aRunWithoutCascadeOrImagesIsRefused()
