@@ -15,13 +15,16 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 const char *const kFaceCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
 const char *const kPhotos = "/usr/share/doc/opencv-doc/examples/data/";
-constexpr int kImageCount = 1000;
+// The folder size unless the first argument gives another.
+constexpr int kDefaultImageCount = 1000;
 
 const char *const kPythonLoop = R"(
 import cv2, glob, sys
@@ -33,8 +36,8 @@ for path in sorted(glob.glob(sys.argv[2] + '/*.jpg')):
 print(found)
 )";
 
-// 1,000 photos of 480 x 360 cut from the sample photos at shifting places, each with a box file.
-void writeFolder(const QString &folder)
+// Photos of 480 x 360 cut from the sample photos at shifting places, each with a box file.
+void writeFolder(const QString &folder, int imageCount)
 {
     std::vector<cv::Mat> sources;
     for (const char *name : {"messi5.jpg", "fruits.jpg", "baboon.jpg", "building.jpg", "home.jpg", "starry_night.jpg"}) {
@@ -45,7 +48,7 @@ void writeFolder(const QString &folder)
             sources.push_back(large);
         }
     }
-    for (int i = 0; i < kImageCount; ++i) {
+    for (int i = 0; i < imageCount; ++i) {
         const cv::Mat &source = sources[size_t(i) % sources.size()];
         const cv::Rect cut((i * 7) % 240, (i * 13) % 180, 480, 360);
         const QString image = folder + QStringLiteral("/photo%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
@@ -83,15 +86,16 @@ QString runToEnd(const QString &program, const QStringList &arguments)
 
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
+    const int imageCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultImageCount;
     QTemporaryDir exe;
     QTemporaryDir photos;
     const QString exeFolder = exe.path() + u'/';
     writeCatalogue(exeFolder);
     QFile::copy(QStringLiteral(RASTREL_CLI), exeFolder + QStringLiteral("rastrel-cli"));
-    writeFolder(photos.path());
-    std::printf("scoring a face cascade on %d photos of 480 x 360\n", kImageCount);
+    writeFolder(photos.path(), imageCount);
+    std::printf("scoring a face cascade on %d photos of 480 x 360\n", imageCount);
 
     QString evaluated;
     QString looped;
