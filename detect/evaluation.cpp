@@ -3,14 +3,12 @@
 #include "annotate/boxfiles.h"
 #include "base/error.h"
 #include "browse/filelist.h"
-#include "detect/cascadedetector.h"
+#include "detect/classifiercache.h"
 #include "detect/picture.h"
-#include "detect/picturemat.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
 
-#include <mutex>
 
 namespace rastrel {
 
@@ -65,57 +63,13 @@ std::vector<ImageRect> truthBoxesOf(const QString &imagePath, const QString &lab
     return truths;
 }
 
-// Detectors are not safe to share between threads; each thread leases one, loaded once and kept
-// for the next image.
-class CascadeEvaluator::DetectorPool
-{
-public:
-    explicit DetectorPool(const QString &cascadeFile)
-        : m_cascadeFile(cascadeFile)
-    {
-        release(load());
-    }
-
-    const QString &cascadeFile() const { return m_cascadeFile; }
-
-    std::unique_ptr<cv::CascadeClassifier> lease()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_idle.empty()) {
-                std::unique_ptr<cv::CascadeClassifier> classifier = std::move(m_idle.back());
-                m_idle.pop_back();
-                return classifier;
-            }
-        }
-        return load();
-    }
-
-    void release(std::unique_ptr<cv::CascadeClassifier> classifier)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_idle.push_back(std::move(classifier));
-    }
-
-private:
-    std::unique_ptr<cv::CascadeClassifier> load() const
-    {
-        auto classifier = std::make_unique<cv::CascadeClassifier>();
-        if (const QString failure = loadCascadeClassifier(*classifier, m_cascadeFile); !failure.isEmpty())
-            throw Error(failure);
-        return classifier;
-    }
-
-    QString m_cascadeFile;
-    std::mutex m_mutex;
-    std::vector<std::unique_ptr<cv::CascadeClassifier>> m_idle;
-};
-
 CascadeEvaluator::CascadeEvaluator(const QString &cascadeFile, const QString &label, const EvaluationSettings &settings)
     : m_label(label)
     , m_settings(settings)
-    , m_detectors(std::make_unique<DetectorPool>(cascadeFile))
+    , m_cascadeFile(cascadeFile)
+    , m_classifiers(std::make_unique<ClassifierCache>())
 {
+    m_classifiers->check(cascadeFile);
 }
 
 CascadeEvaluator::~CascadeEvaluator() = default;
@@ -123,30 +77,10 @@ CascadeEvaluator::~CascadeEvaluator() = default;
 std::vector<std::vector<ImageRect>> CascadeEvaluator::detectionsBySetting(const QString &imagePath) const
 {
     const int settingCount = std::max(m_settings.largestMinNeighbours, kDetectionMinNeighbours) + 1;
-    std::vector<std::vector<ImageRect>> bySetting(static_cast<size_t>(settingCount));
     const DecodedImage image = DecodedImage::fromFile(imagePath);
     if (image.isNull())
         throw Error(image.refusal().isEmpty() ? QStringLiteral("cannot read or decode %1").arg(imagePath) : image.refusal());
-    std::unique_ptr<cv::CascadeClassifier> classifier = m_detectors->lease();
-    const cv::Mat &pixels = image.pixels()->detectable;
-    try {
-        if (classifier->isOldFormatCascade()) {
-            // The old form prunes and groups inside the search, so each setting needs its own.
-            for (int setting = 0; setting < settingCount; ++setting)
-                bySetting[size_t(setting)] = detectObjects(*classifier, pixels, setting, m_detectors->cascadeFile());
-        } else {
-            // One search without grouping serves every setting: the detector groups its raw windows
-            // last, with the same rule groupDetections applies.
-            bySetting[0] = detectObjects(*classifier, pixels, 0, m_detectors->cascadeFile());
-            for (int setting = 1; setting < settingCount; ++setting)
-                bySetting[size_t(setting)] = groupDetections(bySetting[0], setting);
-        }
-    } catch (...) {
-        m_detectors->release(std::move(classifier));
-        throw;
-    }
-    m_detectors->release(std::move(classifier));
-    return bySetting;
+    return m_classifiers->detectBySetting(m_cascadeFile, image, settingCount - 1);
 }
 
 ImageEvaluation CascadeEvaluator::evaluate(const QString &imagePath) const

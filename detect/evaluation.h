@@ -11,6 +11,8 @@
 
 namespace rastrel {
 
+class ClassifierCache;
+
 // True positives, false positives and misses of detections matched against truth boxes.
 struct DetectionCounts
 {
@@ -80,10 +82,10 @@ public:
     ImageEvaluation evaluate(const QString &imagePath) const;
 
 private:
-    class DetectorPool;
     QString m_label;
     EvaluationSettings m_settings;
-    std::unique_ptr<DetectorPool> m_detectors;
+    QString m_cascadeFile;
+    std::unique_ptr<ClassifierCache> m_classifiers;
 };
 
 // The images of a folder that are scored: those with a box file, in the image list's order.

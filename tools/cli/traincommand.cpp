@@ -9,6 +9,7 @@
 #include "training/stageprogress.h"
 #include "training/trainingrun.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -73,6 +74,8 @@ public:
             shown.maximum = maximum;
         shown.value = 0;
     }
+
+    void colourGauge(GaugeId, const QColor &) override {}
 
     void setBusy(bool) override {}
 
@@ -156,7 +159,9 @@ int runTrainCommand(const Invocation &invocation)
         std::printf("Usage: rastrel-cli train CASCADE\n\n"
                     "Trains the cascade from its positive and negative images, as the window's run button\n"
                     "does: the log goes to standard output; Ctrl+C stops the training. Exits with 0 when\n"
-                    "a cascade file was produced.\n");
+                    "every stage asked for was trained, or the trainer reached its false alarm goal\n"
+                    "sooner; 130 when stopped; 1 otherwise, with the reason. One run at a time may use\n"
+                    "the program folder: a run of the window or of another rastrel-cli refuses this one.\n");
         return 0;
     }
     if (arguments.size() != 1) {
@@ -182,13 +187,13 @@ int runTrainCommand(const Invocation &invocation)
     StageProgress stages(propertyValue(properties, kStageCountProperty).trimmed().toInt(),
         propertyValue(properties, kMaxFalseAlarmRateProperty).trimmed().toDouble());
     CommandLineOutput output(stages);
-    struct PrintStagesAtEnd
-    {
-        const StageProgress &stages;
-        ~PrintStagesAtEnd() { printStageTable(stages); }
-    };
     try {
         TrainingRun run(exeFolder, cascadeFolder, properties, output);
+        RunOutcome outcome;
+        QObject::connect(&run, &TrainingRun::finished, [&outcome](const RunOutcome &ended) {
+            outcome = ended;
+            QCoreApplication::exit(0);
+        });
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptSockets) != 0)
             throw Error(QStringLiteral("Cannot set up the interrupt handling."));
@@ -203,16 +208,17 @@ int runTrainCommand(const Invocation &invocation)
         ::sigaction(SIGINT, &action, nullptr);
         ::sigaction(SIGTERM, &action, nullptr);
 
-        {
-            const PrintStagesAtEnd printStages{stages};
-            run.run();
+        run.start();
+        QCoreApplication::exec();
+        printStageTable(stages);
+        if (outcome.succeeded()) {
+            std::printf("%s\n", qPrintable(oneLine(outcome.sentence())));
+            std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
+            std::printf("Trained cascade: %s\n", qPrintable(cascadeFolder + QStringLiteral("classifier/cascade.xml")));
+            return 0;
         }
-        std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
-        std::printf("Trained cascade: %s\n", qPrintable(cascadeFolder + QStringLiteral("classifier/cascade.xml")));
-        return 0;
-    } catch (const TrainingStopped &stopped) {
-        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(stopped.message()));
-        return 130;
+        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(outcome.sentence())));
+        return outcome.kind == RunOutcome::Kind::Stopped ? 130 : 1;
     } catch (const Error &error) {
         std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(error.message())));
         return 1;
