@@ -60,6 +60,11 @@ QString keepAside(const QString &path, const QString &what)
 
 } // namespace
 
+QString trainedCascadeFile(const QString &cascadeFolder)
+{
+    return cascadeFolder + QStringLiteral("classifier/cascade.xml");
+}
+
 QString folderNameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty())

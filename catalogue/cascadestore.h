@@ -13,6 +13,9 @@ class CatalogueView;
 // delimiter), with a trailing delimiter; the cascades folder itself for empty text.
 QString cascadePathIn(const QString &exeFolder, const QString &value);
 
+// The trained cascade file in a cascade's folder (ending in a delimiter).
+QString trainedCascadeFile(const QString &cascadeFolder);
+
 // Why a listed name cannot name a folder inside the cascades folder ("..", "a/b", blanks), or
 // empty text when it can. Such a name is never used as a path.
 QString folderNameProblem(const QString &name);

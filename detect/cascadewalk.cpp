@@ -50,7 +50,7 @@ void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, c
         properties.loadFromTextFile(propertyFile);
         if (choice.onlyNames.isEmpty() && propertyValue(properties, kEnabledProperty).toLower() != u"true")
             continue;
-        const QString cascadeFile = folder + QStringLiteral("classifier/cascade.xml");
+        const QString cascadeFile = trainedCascadeFile(folder);
         if (!QFileInfo(cascadeFile).isFile())
             continue;
         log(QStringLiteral("Loading cascade: ") + cascadeFile);

@@ -4,6 +4,7 @@
 #include "base/textfile.h"
 #include "browse/filelist.h"
 #include "catalogue/propertytable.h"
+#include "training/preflight.h"
 #include "training/samplefiles.h"
 #include "training/samplegeneration.h"
 
@@ -292,6 +293,11 @@ void TrainingRun::prepare()
     for (QString &line : script.lines)
         line.replace(QStringLiteral("%numPos%"), QString::number(positives), Qt::CaseInsensitive);
     const int negatives = countImages(m_cascadeFolder + QStringLiteral("negative_images"), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
+    const PreflightFindings findings = checkBeforeTraining(m_properties, negatives);
+    if (!findings.refusal.isEmpty())
+        throw Error(findings.refusal);
+    for (const QString &warning : findings.warnings)
+        m_output.outLine(warning);
     for (QString &line : script.lines) {
         line.replace(QStringLiteral("%numNeg%"), QString::number(negatives), Qt::CaseInsensitive);
         line.replace(QStringLiteral("%numStages%"), scriptValue(u"%numStages%", property(kStageCountProperty)),

@@ -16,11 +16,14 @@
 #include "detect/ui/picturelayers.h"
 #include "detect/ui/resultsview.h"
 #include "detect/ui/scorefilterbar.h"
+#include "detect/ui/scorepanel.h"
+#include "training/ui/stagemonitor.h"
 #include "training/ui/logconsole.h"
 #include "training/ui/trainingpanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,6 +97,8 @@ MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *pa
     m_boxFileJobs = new BoxFileJobs(*m_browser, *m_catalogue, *m_statusLine, this);
     m_resultsView = new ResultsView(
         m_toolBar->designViewButton, m_toolBar->resultsViewButton, *m_scoreFilter, *m_browser, this);
+    m_scorePanel = new ScorePanel(m_catalogue->store(), *m_browser, m_messages, this);
+    m_stageMonitor = new StageMonitor(this);
     buildLayout();
     m_settings = new WindowSettings(*this, *m_browser, m_exeFolder, m_messages);
     wireFeatures();
@@ -142,6 +147,13 @@ void MainWindow::buildLayout()
     clientLayout->addWidget(logSplitter, 1);
     clientLayout->addWidget(m_logConsole->gaugeStrip());
     setStatusBar(m_statusLine);
+
+    // Shown from the start of a training run; the user may close it.
+    auto *stages = new QDockWidget(tr("Training stages"), this);
+    stages->setObjectName(QStringLiteral("dockStages"));
+    stages->setWidget(m_stageMonitor);
+    addDockWidget(Qt::BottomDockWidgetArea, stages);
+    stages->hide();
 }
 
 QWidget *MainWindow::buildCentre()
@@ -225,6 +237,16 @@ void MainWindow::wireFeatures()
         const bool shown = m_pictures->toggleDetections();
         m_toolBar->setToolImage(m_toolBar->showDetectionsButton, shown ? 3 : 4);
     });
+    connect(m_trainingPanel, &TrainingPanel::runStarted, this, [this](int stageCount, double maxFalseAlarmRate) {
+        m_stageMonitor->startRun(stageCount, maxFalseAlarmRate);
+        m_stageMonitor->parentWidget()->show();
+    });
+    connect(m_trainingPanel, &TrainingPanel::lineLogged, m_stageMonitor, &StageMonitor::readLogLine);
+    connect(m_trainingPanel, &TrainingPanel::runEnded, this,
+        [this](const RunOutcome &outcome) { m_stageMonitor->endRun(outcome.sentence()); });
+    // The cascade list offers its commands on its context menu.
+    m_catalogue->cascadeListView()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_catalogue->cascadeListView()->addAction(m_scorePanel->scoreAction());
     wireAnnotations();
 }
 

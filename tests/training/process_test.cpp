@@ -299,7 +299,8 @@ TEST_F(CliTest, TrainFillsEveryPlaceholderOfTheScriptTemplate)
     MemTable properties(propertyTableColumns());
     properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
     for (int row = 0; row < properties.rowCount(); ++row) {
-        if (properties.text(row, FieldIndex) == u"212") // the Training w; the script takes the Sampling one
+        // The Training w and the Sampling w: a run refuses them unequal.
+        if (properties.text(row, FieldIndex) == u"212" || properties.text(row, FieldIndex) == u"113")
             properties.setCell(row, FieldValue, QStringLiteral("9"));
     }
     properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
@@ -310,9 +311,9 @@ TEST_F(CliTest, TrainFillsEveryPlaceholderOfTheScriptTemplate)
 
     EXPECT_EQ(cli({"train", "cars"}).exitCode, 1); // the script writes no cascade
     EXPECT_EQ(QString::fromUtf8(readBytes(exe + QStringLiteral("m.cmd"))),
-        "exit 0\r\n" + folder + "\r\n4 4 0 1.1 1.1 0.5 8\r\n0.999 0.5 4096 4096 -1 ALL 5\r\n" + folder
+        "exit 0\r\n" + folder + "\r\n9 4 0 1.1 1.1 0.5 8\r\n0.999 0.5 4096 4096 -1 ALL 5\r\n" + folder
             + "classifier 0 2 1 3 %unknown%\r\n");
-    // The sample commands take the Training w, the row that comes last.
+    // The sample commands take the w of the properties.
     EXPECT_TRUE(readBytes(exe + QStringLiteral("createsamples.calls")).contains("\t-w\t9\t-h\t4\t"));
 }
 

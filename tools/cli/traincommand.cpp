@@ -4,7 +4,9 @@
 #include "catalogue/cascadestore.h"
 #include "catalogue/memtable.h"
 #include "catalogue/tablecolumns.h"
+#include "catalogue/propertytable.h"
 #include "training/progress.h"
+#include "training/stageprogress.h"
 #include "training/trainingrun.h"
 
 #include <QCoreApplication>
@@ -35,8 +37,9 @@ void onInterrupt(int)
 class CommandLineOutput : public TrainingOutput
 {
 public:
-    CommandLineOutput()
+    explicit CommandLineOutput(StageProgress &stages)
         : m_terminal(::isatty(STDOUT_FILENO) == 1)
+        , m_stages(stages)
     {
         m_ticker.setInterval(1000);
         QObject::connect(&m_ticker, &QTimer::timeout, [this] { showProgress(); });
@@ -49,6 +52,7 @@ public:
         clearProgress();
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
+        m_stages.readLine(line);
         const ProgressReading reading = readProgressLine(line);
         for (const GaugeUpdate &update : reading.updates)
             m_gauges[int(update.gauge)].value = update.value;
@@ -122,6 +126,7 @@ private:
     }
 
     const bool m_terminal;
+    StageProgress &m_stages;
     bool m_progressShown = false;
     QTimer m_ticker;
     QString m_status;
@@ -132,6 +137,17 @@ private:
 QString oneLine(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+// The stages the run finished, one row each, below the log.
+void printStageTable(const StageProgress &stages)
+{
+    if (stages.stages().empty())
+        return;
+    std::printf("\n%s\n", qPrintable(stageTableHeader()));
+    for (const StageSummary &stage : stages.stages())
+        std::printf("%s\n", qPrintable(stageTableLine(stage)));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -166,10 +182,17 @@ int runTrainCommand(const Invocation &invocation)
         return 2;
     }
 
-    CommandLineOutput output;
+    MemTable properties(propertyTableColumns());
     try {
-        MemTable properties(propertyTableColumns());
         properties.loadFromTextFile(propertyFile);
+    } catch (const Error &error) {
+        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(error.message())));
+        return 1;
+    }
+    StageProgress stages(propertyValue(properties, kStageCountProperty).trimmed().toInt(),
+        propertyValue(properties, kMaxFalseAlarmRateProperty).trimmed().toDouble());
+    CommandLineOutput output(stages);
+    try {
         TrainingRun run(exeFolder, cascadeFolder, properties, output);
         RunOutcome outcome;
         QObject::connect(&run, &TrainingRun::finished, [&outcome](const RunOutcome &ended) {
@@ -192,7 +215,9 @@ int runTrainCommand(const Invocation &invocation)
 
         run.start();
         QCoreApplication::exec();
+        printStageTable(stages);
         if (outcome.succeeded()) {
+            std::printf("%s\n", qPrintable(oneLine(outcome.sentence())));
             std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
             std::printf("Trained cascade: %s\n", qPrintable(cascadeFolder + QStringLiteral("classifier/cascade.xml")));
             return 0;

@@ -7,6 +7,7 @@
 #include "samplefile.h"
 #include "trainingerror.h"
 #include "windowevaluation.h"
+#include "training/stagesummary.h"
 
 #include <opencv2/core/utility.hpp>
 
@@ -261,10 +262,9 @@ void CascadeTrainer::run()
                        m_cascade, stage, m_options);
         writeCascade();
         const double seconds = std::chrono::duration<double>(Clock::now() - stageStart).count();
-        m_out << "Stage " << stage << " done: " << statistics.weakCount << " weak classifiers, hit rate "
-              << formatted("%.6f", statistics.hitRate) << ", false alarm rate "
-              << formatted("%.6f", statistics.falseAlarmRate) << ", acceptance ratio "
-              << formatted("%.8g", acceptanceRatio) << ", " << formatted("%.1f", seconds) << " s" << std::endl;
+        m_out << stageSummaryLine({stage, statistics.weakCount, statistics.hitRate, statistics.falseAlarmRate,
+                                   acceptanceRatio, seconds})
+              << std::endl;
     }
     writeCascade();
     m_out << "Cascade of " << m_cascade.stages.size() << " stages written to "

@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/ui/statusline.h"
 #include "catalogue/cascadestore.h"
+#include "catalogue/propertytable.h"
 #include "training/ui/gauge.h"
 #include "training/ui/logconsole.h"
 
@@ -57,6 +58,8 @@ void TrainingPanel::train()
     const QString name = m_store.currentCascadeName();
     m_run = new TrainingRun(m_exeFolder, m_store.cascadePath(name), m_store.propertyTable(), *this);
     connect(m_run, &TrainingRun::finished, this, &TrainingPanel::runFinished);
+    emit runStarted(propertyValue(m_store.propertyTable(), kStageCountProperty).trimmed().toInt(),
+        propertyValue(m_store.propertyTable(), kMaxFalseAlarmRateProperty).trimmed().toDouble());
     try {
         m_run->start();
     } catch (...) {
@@ -94,6 +97,7 @@ void TrainingPanel::releaseRun()
 
 void TrainingPanel::outLine(const QString &line)
 {
+    emit lineLogged(line);
     m_console.appendLine(line);
 }
 

@@ -36,6 +36,10 @@ public:
 signals:
     // A run started (the cascade's name) or ended (empty text).
     void runningCascadeChanged(const QString &name);
+    // A run of that many stages, aiming at that false-alarm rate per stage, started.
+    void runStarted(int stageCount, double maxFalseAlarmRate);
+    // A line of the run's log.
+    void lineLogged(const QString &line);
     // The run ended and the window shows how.
     void runEnded(const rastrel::RunOutcome &outcome);
 

@@ -4,16 +4,20 @@
 #include "support/windowfixture.h"
 #include "training/trainingfolder.h"
 #include "training/ui/gauge.h"
+#include "training/ui/stagemonitor.h"
 #include "training/ui/trainingpanel.h"
 
+#include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QtEndian>
 
+#include <cmath>
 #include <map>
 
 namespace rastrel {
@@ -397,6 +401,48 @@ private slots:
         store.selectCurrentCascade();
         properties->setData(valueOf(205), QStringLiteral("5"), Qt::EditRole);
         QCOMPARE(store.cascadeProperty(205), QStringLiteral("5"));
+    }
+
+    // The stand-in trainer prints what the real one printed in three runs; the stage monitor
+    // follows each and closes with how it ended.
+    void theStageMonitorFollowsRecordedTrainerOutputs()
+    {
+        struct Recording
+        {
+            const char *file;
+            const char *exitCode;
+            const char *stages;
+            std::vector<QPointF> points;
+            QString closingStart;
+        };
+        const Recording recordings[] = {
+            {"goal-reached.log", "0", "6", {{0, 1}, {1, 0.16722408}, {2, 0.024264483}},
+                QStringLiteral("Training finished after 3 of 6 stages: the required false alarm rate 0.015625 is reached")},
+            {"all-stages.log", "0", "2", {{0, 1}, {1, 0.16722408}}, QStringLiteral("Done training procedure.")},
+            {"out-of-negatives.log", "1", "10", {{0, 1}, {1, 0.11269722}, {2, 0.0079119349}},
+                QStringLiteral("Training ended after 3 of 10 stages: ran out of negatives in stage 3: found 16 of the 3000")},
+        };
+        for (const Recording &recording : recordings) {
+            WindowFixture f;
+            const QString cascade = prepare(f);
+            addImages(cascade, {"a.jpg"}, {"n.jpg"});
+            MemTable &properties = f.window->catalogue().store().propertyTable();
+            rastrel::setProperty(properties, 205, QString::fromLatin1(recording.stages));
+            rastrel::setProperty(properties, 216, QStringLiteral("0.5"));
+            qputenv("RASTREL_STANDIN_TRAINER_OUTPUT", QByteArray(RASTREL_TEST_DATA "/training/") + recording.file);
+            qputenv("RASTREL_STANDIN_TRAINER_EXIT", recording.exitCode);
+            runToEnd(f);
+            qunsetenv("RASTREL_STANDIN_TRAINER_OUTPUT");
+            qunsetenv("RASTREL_STANDIN_TRAINER_EXIT");
+
+            QVERIFY(f.child<QDockWidget>("dockStages")->isVisible());
+            auto *monitor = f.child<StageMonitor>("StageMonitor");
+            QCOMPARE(monitor->stageTable()->rowCount(), int(recording.points.size()));
+            QCOMPARE(monitor->stageTable()->item(1, 4)->text(), QString::number(recording.points[1].y(), 'g', 4));
+            QCOMPARE(monitor->chart()->points(), recording.points);
+            QCOMPARE(monitor->progress()->goal(), std::pow(0.5, QByteArray(recording.stages).toInt()));
+            QVERIFY2(monitor->closingSentence().startsWith(recording.closingStart), qPrintable(monitor->closingSentence()));
+        }
     }
 
     void aRunWithoutCascadeOrImagesIsRefused()
