@@ -17,7 +17,7 @@ class ImageBrowser;
 class LogConsole;
 class MainToolBar;
 class NewCascadeDialog;
-class PictureLayers;
+class PictureCanvas;
 class SampleCropper;
 class ResultsView;
 class ScoreFilterBar;
@@ -39,11 +39,11 @@ public:
 
     QString exeFolder() const { return m_exeFolder; }
     // The new-cascade dialog, created once after the window and reused.
-    void setNewCascadeDialog(NewCascadeDialog *dialog) { m_newCascadeDialog = dialog; }
+    void setNewCascadeDialog(NewCascadeDialog *dialog);
 
     ImageBrowser &browser() { return *m_browser; }
     CataloguePanel &catalogue() { return *m_catalogue; }
-    PictureLayers &pictures() { return *m_pictures; }
+    PictureCanvas &canvas() { return *m_canvas; }
     DetectionView &detection() { return *m_detection; }
     LogConsole &logConsole() { return *m_logConsole; }
     StatusLine &statusLine() { return *m_statusLine; }
@@ -51,6 +51,7 @@ public:
     TrainingPanel &training() { return *m_trainingPanel; }
     AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
     SelectionMarker &selectionMarker() { return *m_selectionMarker; }
+    SampleCropper &cropper() { return *m_cropper; }
 
     // What the catalogue needs from the window.
     Messages &messages() override { return m_messages; }
@@ -67,11 +68,16 @@ protected:
 
 private:
     void buildLayout();
+    void placeActions();
     QWidget *buildCentre();
     QWidget *buildRightColumn();
     void wireFeatures();
     void wireAnnotations();
     void startUp();
+    void showCaption();
+    // A view button was clicked: the other view's boxes replace the shown ones, unless the user
+    // keeps unsaved edits.
+    void switchView(bool designView);
 
     const QString m_exeFolder;
     Messages &m_messages;
@@ -81,7 +87,7 @@ private:
     CataloguePanel *m_catalogue;
     LogConsole *m_logConsole;
     MainToolBar *m_toolBar;
-    PictureLayers *m_pictures;
+    PictureCanvas *m_canvas;
     ScoreFilterBar *m_scoreFilter;
     AnnotationPanel *m_annotationPanel;
     DetectionView *m_detection;
@@ -91,7 +97,6 @@ private:
     SelectionMarker *m_selectionMarker;
     BoxFileJobs *m_boxFileJobs;
     ResultsView *m_resultsView;
-    NewCascadeDialog *m_newCascadeDialog = nullptr;
     WindowSettings *m_settings;
 };
 

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class QToolButton;
+class QAction;
 
 namespace rastrel {
 
@@ -21,7 +21,7 @@ class TrainingPanel : public QObject, private TrainingOutput
 
 public:
     TrainingPanel(const QString &exeFolder, CascadeStore &store, LogConsole &console, StatusLine &status,
-        Messages &messages, QToolButton *runButton, QToolButton *stopButton, QObject *parent = nullptr);
+        Messages &messages, QObject *parent = nullptr);
 
     // 1 while the pipeline steps of a run execute, 0 otherwise.
     int busyFlag() const { return m_busy ? 1 : 0; }
@@ -30,6 +30,9 @@ public:
     // The run button's click: trains the current cascade; a second start during a run is ignored.
     void runTraining();
     void stopTraining();
+    // "tbRunTraining" and "tbStopTraining": each enabled while it can be used.
+    QAction *runAction() const { return m_runAction; }
+    QAction *stopAction() const { return m_stopAction; }
 
 signals:
     // The busy flag changed; while it is set, pointer moves over the picture leave the status
@@ -51,8 +54,8 @@ private:
     LogConsole &m_console;
     StatusLine &m_status;
     Messages &m_messages;
-    QToolButton *m_runButton;
-    QToolButton *m_stopButton;
+    QAction *m_runAction;
+    QAction *m_stopAction;
     TrainingRun *m_run = nullptr;
     bool m_busy = false;
 };
