@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QUndoCommand>
 
@@ -24,6 +25,7 @@ constexpr int kOutlineWidth = 2;
 constexpr int kLabelMargin = 24;
 // Labels of boxes narrower than this on screen would cover each other and the picture.
 constexpr double kSmallestLabelledWidth = 24;
+constexpr int kMostLabels = 400;
 
 enum CommandId { kBoundsCommand = 1, kRelabelCommand };
 
@@ -34,7 +36,7 @@ bool meets(const ImageRect &box, const ImageRect &area)
 
 QColor labelTextColour(const QColor &background)
 {
-    return background.lightness() > 140 ? Qt::black : Qt::white;
+    return qGray(background.rgb()) > 128 ? Qt::black : Qt::white;
 }
 
 } // namespace
@@ -321,17 +323,36 @@ void AnnotationBoxes::updateBox(const ImageRect &rect)
 
 void AnnotationBoxes::paintOverlay(QPainter &painter, const ViewTransform &transform, const ImageRect &visibleArea) const
 {
-    QPen outline(Qt::black, kOutlineWidth, Qt::DashDotLine, Qt::FlatCap, Qt::MiterJoin);
-    const QFontMetrics metrics(painter.font());
+    // Cosmetic pens are drawn straight into the pixels, dashes included, which keeps thousands of
+    // boxes cheap; boxes of one colour go to the painter together.
+    QHash<QRgb, QList<QRectF>> outlines;
+    QList<int> shownBoxes;
     for (int i = 0; i < m_boxes.size(); ++i) {
         const AnnotationBox &box = m_boxes[i];
         if (!box.visible || !meets(box.rect, visibleArea))
             continue;
-        const QRectF shown = transform.toView(box.rect);
-        outline.setColor(box.color);
+        outlines[box.color.rgba()].append(transform.toView(box.rect));
+        shownBoxes.append(i);
+    }
+    QPen outline(Qt::black, kOutlineWidth, Qt::DashDotLine, Qt::FlatCap, Qt::MiterJoin);
+    outline.setCosmetic(true);
+    painter.setBrush(Qt::NoBrush);
+    for (auto colour = outlines.cbegin(); colour != outlines.cend(); ++colour) {
+        outline.setColor(QColor::fromRgba(colour.key()));
         painter.setPen(outline);
-        painter.setBrush(i == m_selected ? QBrush(box.color, Qt::CrossPattern) : QBrush(Qt::NoBrush));
-        painter.drawRect(shown);
+        painter.drawRects(colour.value());
+    }
+    if (m_selected >= 0 && m_boxes[m_selected].visible) {
+        const AnnotationBox &box = m_boxes[m_selected];
+        painter.fillRect(transform.toView(box.rect), QBrush(box.color, Qt::CrossPattern));
+    }
+    // Labels of more boxes than a view can show readably would only cover the picture.
+    if (shownBoxes.size() > kMostLabels)
+        return;
+    const QFontMetrics metrics(painter.font());
+    for (int i : std::as_const(shownBoxes)) {
+        const AnnotationBox &box = m_boxes[i];
+        const QRectF shown = transform.toView(box.rect);
         if (shown.width() < kSmallestLabelledWidth || box.label.isEmpty())
             continue;
         const QString text = metrics.elidedText(box.label, Qt::ElideRight, int(shown.width()));

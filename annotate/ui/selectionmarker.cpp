@@ -182,7 +182,9 @@ void SelectionMarker::leaveShape()
 
 void SelectionMarker::paintOverlay(QPainter &painter, const ViewTransform &transform, const ImageRect &) const
 {
-    painter.setPen(QPen(Qt::yellow, kMarkerOutline, Qt::DashDotLine, Qt::FlatCap, Qt::MiterJoin));
+    QPen outline(Qt::yellow, kMarkerOutline, Qt::DashDotLine, Qt::FlatCap, Qt::MiterJoin);
+    outline.setCosmetic(true);
+    painter.setPen(outline);
     painter.setBrush(QBrush(Qt::black, Qt::FDiagPattern));
     painter.drawRect(transform.toView(m_marker));
 }

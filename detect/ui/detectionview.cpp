@@ -102,6 +102,8 @@ void DetectionView::paintOverlay(QPainter &painter, const ViewTransform &transfo
     if (!detectionsShown())
         return;
     QPen pen(Qt::black, kBoxWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    // Drawn straight into the pixels, which keeps many boxes cheap.
+    pen.setCosmetic(true);
     QColor penColour; // none yet
     painter.setBrush(Qt::NoBrush);
     for (int i = 0; i < m_detections.size(); ++i) {

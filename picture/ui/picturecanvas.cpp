@@ -43,6 +43,7 @@ PictureCanvas::PictureCanvas(QWidget *parent)
 void PictureCanvas::setPicture(const QImage &picture)
 {
     m_picture = picture;
+    m_shrunkPicture = QImage();
     fitToWindow();
 }
 
@@ -97,15 +98,22 @@ void PictureCanvas::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), palette().dark());
     if (m_picture.isNull())
         return;
-    // Only the image pixels behind the exposed area are scaled and drawn, so a large photo costs
-    // what the window shows, not what the file holds.
-    const ImageRect exposed = m_transform.imageAreaOf(QRectF(event->rect()))
-                                  .intersected({0, 0, m_picture.width(), m_picture.height()});
-    if (exposed.isEmpty())
-        return;
-    const QRect source(exposed.left, exposed.top, exposed.width(), exposed.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_transform.scale() < 1);
-    painter.drawImage(m_transform.toView(exposed), m_picture, source);
+    if (m_transform.scale() < 1) {
+        // Shrunk once per scale and then copied: frames of a fitted photo cost what the window
+        // shows, not what the file holds.
+        const QSize shrunk = (QSizeF(m_picture.size()) * m_transform.scale()).toSize();
+        if (m_shrunkPicture.size() != shrunk)
+            m_shrunkPicture = m_picture.scaled(shrunk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(m_transform.offset(), m_shrunkPicture);
+    } else {
+        // Only the image pixels behind the exposed area are enlarged and drawn.
+        const ImageRect exposed = m_transform.imageAreaOf(QRectF(event->rect()))
+                                      .intersected({0, 0, m_picture.width(), m_picture.height()});
+        if (exposed.isEmpty())
+            return;
+        const QRect source(exposed.left, exposed.top, exposed.width(), exposed.height());
+        painter.drawImage(m_transform.toView(exposed), m_picture, source);
+    }
     for (const CanvasOverlay *overlay : std::as_const(m_overlays))
         overlay->paintOverlay(painter, m_transform, m_transform.imageAreaOf(QRectF(event->rect())));
 }

@@ -91,6 +91,8 @@ private:
     void transformed();
 
     QImage m_picture;
+    // The picture at the current scale while that is below 1:1.
+    mutable QImage m_shrunkPicture;
     ViewTransform m_transform;
     // Until the user zooms, the picture follows the window's size.
     bool m_fitted = true;
