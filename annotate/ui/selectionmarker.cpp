@@ -115,14 +115,11 @@ bool SelectionMarker::pointerPressed(const CanvasPointer &pointer)
             m_status.setStatus(QStringLiteral("Create Tag on (%1,%2)").arg(m_marker.left).arg(m_marker.top));
         }
     });
-    // The status line may have let another image be shown, which replaced the boxes.
-    const bool stillThere = shape == kMarker || shape < m_boxes.boxes().size();
-    m_pressedShape = stillThere ? shape : kNoShape;
+    m_pressedShape = shape;
     m_pressPosition = pointer.image;
-    if (stillThere)
-        m_pressedRect = shapeRect(shape);
-    m_dragging = stillThere && pointer.button == Qt::LeftButton;
-    m_boxes.setSelectedAnnotation(shape == kMarker || !stillThere ? -1 : shape);
+    m_pressedRect = shapeRect(shape);
+    m_dragging = pointer.button == Qt::LeftButton;
+    m_boxes.setSelectedAnnotation(shape == kMarker ? -1 : shape);
     return true;
 }
 

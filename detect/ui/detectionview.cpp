@@ -4,13 +4,14 @@
 #include "base/ui/toolaction.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/colortext.h"
-#include "detect/cascadewalk.h"
+#include "detect/detectionjob.h"
 #include "detect/picture.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QPainter>
-#include <QScopeGuard>
+#include <QPromise>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -39,6 +40,9 @@ DetectionView::DetectionView(PictureCanvas &canvas, CascadeStore &store, const Q
     , m_canvas(canvas)
     , m_store(store)
     , m_exeFolder(exeFolder)
+    , m_detector([this](const QString &cascadeFile, const DecodedImage &image) {
+        return m_classifiers.detect(cascadeFile, image);
+    })
 {
     m_showAction = makeToolAction(this, QStringLiteral("tbShow"),
         QStringLiteral("Show/Hide all cascades detections, and annotations"), {QKeySequence(Qt::Key_H)});
@@ -52,48 +56,72 @@ DetectionView::DetectionView(PictureCanvas &canvas, CascadeStore &store, const Q
     m_canvas.addPointerHandler(this);
 }
 
-void DetectionView::showImage(const QString &fileName)
+DetectionView::~DetectionView()
 {
-    if (m_running) {
-        m_pendingFile = fileName;
-        return;
-    }
-    m_running = true;
-    const auto finished = qScopeGuard([this] { m_running = false; });
-    QString next = fileName;
-    while (!next.isEmpty()) {
-        m_pendingFile.clear();
-        runDetection(next);
-        next = m_pendingFile;
-    }
+    // The workers use the classifier cache; they end before it goes.
+    for (QFuture<void> &job : m_jobs)
+        job.cancel();
+    for (QFuture<void> &job : m_jobs)
+        job.waitForFinished();
 }
 
-void DetectionView::runDetection(const QString &fileName)
+void DetectionView::showImage(const QString &fileName)
 {
+    for (QFuture<void> &job : m_jobs)
+        job.cancel();
+    m_jobs.removeIf([](const QFuture<void> &job) { return job.isFinished(); });
+
+    DetectionJob job;
+    job.request = ++m_request;
+    job.fileName = fileName;
+    job.exeFolder = m_exeFolder;
+    job.cascadeListColumns = m_store.cascadeList().columns();
+    job.cascadeList = m_store.cascadeList().binaryForm();
+    job.palette = m_canvas.palette();
+
+    m_shownFile = fileName;
+    m_detecting = true;
     m_detections.clear();
     m_boxColors.clear();
-    DecodedImage image = DecodedImage::fromFile(fileName);
     m_defaultPrefix = QFileInfo(fileName).completeBaseName() + u'-';
-    m_canvas.setPicture(image.untouchedPicture());
-    if (!image.refusal().isEmpty())
-        emit logLine(image.refusal());
-    if (image.isNull())
-        return;
+    m_canvas.setPicture(QImage());
+    emit status(QStringLiteral("Detecting objects in ") + QFileInfo(fileName).fileName() + QStringLiteral("..."));
 
-    const QPalette palette = m_canvas.palette();
-    try {
-        detectWithCascades(m_store.cascadeList(), m_exeFolder, {}, m_classifiers, image,
-            [this](const QString &line) { emit logLine(line); },
-            [&](const CascadeDetections &found) {
-                const QColor colour = toColour(resolveColor(found.color, palette));
-                for (const ImageRect &box : found.boxes) {
-                    m_detections.add(box, 0);
-                    m_boxColors.push_back(colour);
-                }
-                m_canvas.update();
+    // The steps travel to the window's thread as queued calls on this object, in the order they
+    // were made; calls still queued when it goes are dropped with it.
+    const CascadeDetector detector = m_detector;
+    m_jobs.append(QtConcurrent::run([this, job, detector](QPromise<void> &promise) {
+        runDetectionJob(
+            job, detector, [&promise] { return promise.isCanceled(); },
+            [this](DetectionStep &&step) {
+                QMetaObject::invokeMethod(
+                    this, [this, step = std::move(step)] { takeStep(step); }, Qt::QueuedConnection);
             });
-    } catch (const std::exception &error) {
-        emit logLine(QStringLiteral("Error: ") + errorText(error));
+    }));
+}
+
+void DetectionView::takeStep(const DetectionStep &step)
+{
+    if (step.request != m_request)
+        return;
+    for (const QString &line : step.logLines)
+        emit logLine(line);
+    switch (step.kind) {
+    case DetectionStep::Kind::Decoded:
+        m_canvas.setPicture(step.untouched);
+        break;
+    case DetectionStep::Kind::Cascade:
+        for (const ImageRect &box : step.boxes) {
+            m_detections.add(box, 0);
+            m_boxColors.push_back(toColour(step.color));
+        }
+        m_canvas.update();
+        break;
+    case DetectionStep::Kind::Done:
+        m_detecting = false;
+        emit status(QStringLiteral("%1: %2 detections").arg(QFileInfo(m_shownFile).fileName()).arg(m_detections.size()));
+        emit detectionFinished(m_shownFile);
+        break;
     }
 }
 
@@ -131,8 +159,6 @@ bool DetectionView::pointerMoved(const CanvasPointer &pointer)
     const int x = int(std::floor(pointer.image.x()));
     const int y = int(std::floor(pointer.image.y()));
     setCurrent(detectionsShown() ? m_detections.indexAt(x, y) : -1);
-    if (m_busy)
-        return true;
     const int current = m_detections.current();
     const bool saved = current >= 0 && m_detections.at(current).isSaved;
     emit status(QStringLiteral("X: %1 Y: %2 Rect #%3 type: %4 isSaved: %5")

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "detect/cascadewalk.h"
 #include "detect/classifiercache.h"
 #include "detect/detectionlist.h"
 #include "picture/ui/picturecanvas.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -15,26 +17,33 @@ class QAction;
 namespace rastrel {
 
 class CascadeStore;
+struct DetectionStep;
 
 // Runs the enabled cascades on every image as it is shown, draws their detections over the
 // picture and makes them interactive: the one under the pointer is highlighted and reported, a
-// button press over one that is not saved yet asks for its capture.
+// button press over one that is not saved yet asks for its capture. Decoding and detection run on
+// a worker thread; each showing carries a request number, and the steps of a showing that a newer
+// one replaced are dropped, so the picture and the detections always belong to the image shown last.
 class DetectionView : public QObject, public CanvasOverlay, public CanvasPointerHandler
 {
     Q_OBJECT
 
 public:
     DetectionView(PictureCanvas &canvas, CascadeStore &store, const QString &exeFolder, QObject *parent = nullptr);
+    ~DetectionView() override;
 
-    // Decodes the image, shows it and runs the cascades. An image asked for while a run lets
-    // events through is shown once that run has ended.
+    // Shows the image: the picture is emptied at once, and the decoded image and each cascade's
+    // detections follow as the worker hands them over.
     void showImage(const QString &fileName);
+    // The image shown last, and whether its detection is still going on.
+    QString shownFile() const { return m_shownFile; }
+    bool isDetecting() const { return m_detecting; }
 
     const DetectionList &detections() const { return m_detections; }
     void markSaved(int index) { m_detections.markSaved(index); }
     const ClassifierCache &classifiers() const { return m_classifiers; }
-    // While busy (a training run reports its progress), moving the pointer leaves the status line alone.
-    void setBusy(bool busy) { m_busy = busy; }
+    // Runs each cascade file instead of the classifier cache; called on the worker thread.
+    void setCascadeDetector(CascadeDetector detector) { m_detector = std::move(detector); }
 
     // The prefix of crop file names: the image's name without extension and "-" once an image
     // is shown; a marker crop replaces it with a time stamp.
@@ -52,30 +61,36 @@ public:
 
 signals:
     void logLine(const QString &line);
+    // A pointer readout or a note on the detection going on.
     void status(const QString &text);
     // Any button went down on the picture; detectionPressed follows when it was on an unsaved
     // detection.
     void picturePressed();
     void detectionPressed(int index);
+    // The showing of the file has ended: every cascade ran, or the file could not be decoded.
+    void detectionFinished(const QString &fileName);
     void detectionsShownChanged(bool shown);
 
 private:
-    void runDetection(const QString &fileName);
+    void takeStep(const DetectionStep &step);
     void setCurrent(int index);
 
     PictureCanvas &m_canvas;
     CascadeStore &m_store;
     const QString m_exeFolder;
     ClassifierCache m_classifiers;
+    CascadeDetector m_detector;
     DetectionList m_detections;
     // The outline colour of each detection, its cascade's colour.
     std::vector<QColor> m_boxColors;
     QAction *m_showAction;
     QString m_defaultPrefix;
     bool m_detectionsShown = true;
-    bool m_busy = false;
-    bool m_running = false;
-    QString m_pendingFile;
+    QString m_shownFile;
+    quint64 m_request = 0;
+    bool m_detecting = false;
+    // The showings still running on workers; a replaced one is told to stop where it can.
+    QList<QFuture<void>> m_jobs;
 };
 
 } // namespace rastrel

@@ -101,6 +101,7 @@ private slots:
         const QRect cell = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
+        QVERIFY(f.waitForDetection());
         PictureCanvas &canvas = f.window->canvas();
         QCOMPARE(canvas.picture().size(), QSize(64, 48));
         QCOMPARE(f.window->detection().defaultPrefix(), QStringLiteral("c-"));

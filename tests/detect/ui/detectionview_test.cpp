@@ -1,7 +1,9 @@
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/samplecropper.h"
 #include "annotate/ui/selectionmarker.h"
+#include "browse/ui/imagebrowser.h"
 #include "catalogue/cascadestore.h"
+#include "detect/picture.h"
 #include "detect/ui/detectionview.h"
 #include "picture/ui/picturecanvas.h"
 #include "support/cataloguefiles.h"
@@ -9,7 +11,11 @@
 #include "support/windowfixture.h"
 
 #include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,6 +45,7 @@ private:
     const DetectionList &detections() const { return f->window->detection().detections(); }
     QStringList logLines() const
     {
+        f->window->logConsole().flushLines();
         return f->child<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     }
     QToolButton *button(const char *name) const { return f->child<QToolButton>(name); }
@@ -59,6 +66,7 @@ private:
     void showPhoto(const QString &path)
     {
         emit f->window->browser().imageLoading(path);
+        QVERIFY(f->waitForDetection());
     }
 
 private slots:
@@ -69,6 +77,7 @@ private slots:
         writeCatalogue(exeFolder(), {{QStringLiteral("Faces"), QStringLiteral("True"), QStringLiteral("clRed"), kFaceCascade}});
         f = std::make_unique<WindowFixture>(exe.path());
         f->start(photos.filePath(QStringLiteral("messi5.jpg")));
+        QVERIFY(f->waitForDetection());
         // Large enough for the photo at 1:1, where every image pixel has its own view pixel.
         f->window->resize(1400, 1000);
         QTRY_COMPARE(canvas().transform().scale(), 1.0);
@@ -126,14 +135,6 @@ private slots:
         pointAt(kInsideFace);
         QVERIFY(status().startsWith(QStringLiteral("X: 286 Y: 104 Rect #0")));
         canvas().fitToWindow();
-
-        // While a training run reports its progress, the status line keeps its text.
-        f->window->detection().setBusy(true);
-        f->window->setStatus(QStringLiteral("training"));
-        pointAt(kInsideFace + QPoint(1, 1));
-        QCOMPARE(detections().current(), 0);
-        QCOMPARE(status(), QStringLiteral("training"));
-        f->window->detection().setBusy(false);
     }
 
     void clickingADetectionSavesItOnceAsACropOfTheChosenKind()
@@ -244,25 +245,63 @@ private slots:
         QCOMPARE(boxes.selectedIndex(), -1);
     }
 
-    void anImageAskedForDuringARunIsShownOnceTheRunEnds()
+    void aSecondImageShownDuringASlowDetectionIsTheOneEverythingNames()
     {
-        const QString plain = writeJpeg(photos.filePath(QStringLiteral("plain.jpg")), 40, 30);
+        const QString big = photos.filePath(QStringLiteral("messi5.jpg"));
+        const QString small = writeJpeg(photos.filePath(QStringLiteral("plain.jpg")), 40, 30);
         DetectionView &detection = f->window->detection();
-        QStringList asked;
-        // The log lets events through while the cascades run; a click on another image lands there.
-        const QMetaObject::Connection clickDuringRun = connect(&detection, &DetectionView::logLine, this, [&] {
-            if (asked.isEmpty()) {
-                asked << plain;
-                detection.showImage(plain);
-                QCOMPARE(canvas().picture().size(), QSize(548, 342));
-            }
+        // A detector as slow as a large photo makes the real one: it waits until the test lets it go.
+        QSemaphore letGo;
+        std::atomic<int> started = 0;
+        ClassifierCache classifiers;
+        detection.setCascadeDetector([&](const QString &cascadeFile, const DecodedImage &image) {
+            ++started;
+            letGo.acquire();
+            return classifiers.detect(cascadeFile, image);
         });
-        showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
-        disconnect(clickDuringRun);
-        QCOMPARE(asked.size(), 1);
+        // The window goes before the stand-in's state, so no worker outlives what it uses.
+        const auto release = qScopeGuard([&] {
+            letGo.release(100);
+            f.reset();
+        });
+
+        ImageBrowser &browser = f->window->browser();
+        browser.setPathText(photos.path());
+        browser.loadPathBoxTarget(big);
+        QTRY_COMPARE(started.load(), 1);
+        QVERIFY(detection.isDetecting());
+        QCOMPARE(status(), QStringLiteral("Detecting objects in messi5.jpg..."));
+
+        // The window answers while the photo is detected on: a click on the small image shows it.
+        QListView *list = f->child<QListView>("ListBox1");
+        const QModelIndex smallEntry = list->model()->index(1, 0);
+        QCOMPARE(smallEntry.data().toString(), QStringLiteral("plain.jpg"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(smallEntry).center());
+        QCOMPARE(browser.currentFile(), small);
+        letGo.release(100);
+        QVERIFY(f->waitForDetection());
+
+        // The picture, the list, the caption, the current file and the crop prefix name one image.
         QCOMPARE(canvas().picture().size(), QSize(40, 30));
-        QCOMPARE(detections().size(), 0);
+        QCOMPARE(list->selectionModel()->selectedIndexes().value(0).data().toString(), QStringLiteral("plain.jpg"));
+        QVERIFY(f->window->windowTitle().endsWith(QStringLiteral(" plain.jpg")));
+        QCOMPARE(browser.currentFile(), small);
         QCOMPARE(detection.defaultPrefix(), QStringLiteral("plain-"));
+        QCOMPARE(detections().size(), 0);
+        QCOMPARE(logLines().last(), QStringLiteral("total found: 0"));
+        QCOMPARE(logLines().count(QStringLiteral("total found: 2")), 1); // only the first showing of the photo
+
+        // An annotation goes to the small image's files.
+        QTest::mouseClick(button("tbAnnotation"), Qt::LeftButton);
+        QVERIFY(button("tbAnnotation")->isChecked());
+        f->child<QLineEdit>("edtAnnotation")->setText(QStringLiteral("face"));
+        f->window->selectionMarker().setMarkerRect(ImageRect::fromSize(2, 2, 10, 10));
+        clickAt(QPoint(5, 5), Qt::RightButton);
+        QVERIFY(QFile::exists(photos.filePath(QStringLiteral("plain.bboxes.tsv"))));
+        QVERIFY(!QFile::exists(photos.filePath(QStringLiteral("messi5.bboxes.tsv"))));
+        QFile::remove(photos.filePath(QStringLiteral("plain.bboxes.tsv")));
+        QFile::remove(photos.filePath(QStringLiteral("plain.bboxes.labels.tsv")));
+        QFile::remove(small);
     }
 
     void damagedImagesAndCascadesLeaveTheWindowWorking()
