@@ -8,9 +8,11 @@
 #include "base/ui/messageboxes.h"
 #include "base/ui/rectangleshape.h"
 #include "browse/ui/imagebrowser.h"
+#include "detect/ui/detectionview.h"
 #include "picture/ui/picturecanvas.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -62,7 +64,12 @@ int main(int argc, char *argv[])
     }
     boxes.close();
     labels.close();
+    // The picture arrives from the detection worker.
+    QEventLoop decoded;
+    QObject::connect(&window.detection(), &rastrel::DetectionView::detectionFinished, &decoded, &QEventLoop::quit);
     window.browser().openImage(photo);
+    if (window.detection().isDetecting())
+        decoded.exec();
 
     rastrel::AnnotationBoxes &shown = window.annotationBoxes();
     rastrel::PictureCanvas &canvas = window.canvas();
