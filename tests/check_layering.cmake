@@ -3,9 +3,9 @@
 # - base/ includes no other folder of the project;
 # - no feature folder includes app/, which sits on top.
 set(widget_headers "QtWidgets|QWidget|QMainWindow|QDialog|QApplication|QMessageBox|QLabel|QPushButton|QLineEdit|QComboBox|QListWidget|QTreeView|QTableView|QProgressBar|QStatusBar|QToolBar|QToolButton|QSplitter|QScrollArea|QSlider|QPlainTextEdit|QFileDialog|QStyledItemDelegate")
-set(project_folders "app|base|browse|catalogue|detect|annotate|training|tools")
+set(project_folders "app|base|browse|catalogue|detect|annotate|picture|training|tools")
 set(offenders "")
-foreach(folder base app browse catalogue detect annotate training)
+foreach(folder base app browse catalogue detect annotate picture training)
     file(GLOB_RECURSE files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
     foreach(file ${files})
         file(STRINGS "${file}" lines REGEX "^#include")

@@ -17,7 +17,7 @@ class ImageBrowser;
 class LogConsole;
 class MainToolBar;
 class NewCascadeDialog;
-class PictureLayers;
+class PictureCanvas;
 class SampleCropper;
 class ScorePanel;
 class ResultsView;
@@ -41,11 +41,11 @@ public:
 
     QString exeFolder() const { return m_exeFolder; }
     // The new-cascade dialog, created once after the window and reused.
-    void setNewCascadeDialog(NewCascadeDialog *dialog) { m_newCascadeDialog = dialog; }
+    void setNewCascadeDialog(NewCascadeDialog *dialog);
 
     ImageBrowser &browser() { return *m_browser; }
     CataloguePanel &catalogue() { return *m_catalogue; }
-    PictureLayers &pictures() { return *m_pictures; }
+    PictureCanvas &canvas() { return *m_canvas; }
     DetectionView &detection() { return *m_detection; }
     LogConsole &logConsole() { return *m_logConsole; }
     StatusLine &statusLine() { return *m_statusLine; }
@@ -53,6 +53,7 @@ public:
     TrainingPanel &training() { return *m_trainingPanel; }
     AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
     SelectionMarker &selectionMarker() { return *m_selectionMarker; }
+    SampleCropper &cropper() { return *m_cropper; }
 
     // What the catalogue needs from the window.
     Messages &messages() override { return m_messages; }
@@ -69,11 +70,16 @@ protected:
 
 private:
     void buildLayout();
+    void placeActions();
     QWidget *buildCentre();
     QWidget *buildRightColumn();
     void wireFeatures();
     void wireAnnotations();
     void startUp();
+    void showCaption();
+    // A view button was clicked: the other view's boxes replace the shown ones, unless the user
+    // keeps unsaved edits.
+    void switchView(bool designView);
 
     const QString m_exeFolder;
     Messages &m_messages;
@@ -83,7 +89,7 @@ private:
     CataloguePanel *m_catalogue;
     LogConsole *m_logConsole;
     MainToolBar *m_toolBar;
-    PictureLayers *m_pictures;
+    PictureCanvas *m_canvas;
     ScoreFilterBar *m_scoreFilter;
     AnnotationPanel *m_annotationPanel;
     DetectionView *m_detection;
@@ -95,7 +101,6 @@ private:
     ResultsView *m_resultsView;
     ScorePanel *m_scorePanel;
     StageMonitor *m_stageMonitor;
-    NewCascadeDialog *m_newCascadeDialog = nullptr;
     WindowSettings *m_settings;
 };
 

@@ -12,9 +12,9 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QAction>
 #include <QSlider>
 #include <QSplitter>
-#include <QToolButton>
 
 #include <stdexcept>
 
@@ -113,7 +113,7 @@ WindowSettings::WindowSettings(QMainWindow &window, ImageBrowser &browser, const
     addPaneExtent(QStringLiteral("Panel3"), Qt::Vertical);
 
     m_currentFileBox = component<QLineEdit>(QStringLiteral("edtCurrentFilename"));
-    m_resultsViewButton = component<QToolButton>(QStringLiteral("tbDetect"));
+    m_resultsViewAction = component<QAction>(QStringLiteral("tbDetect"));
 }
 
 template<typename Widget>
@@ -134,7 +134,8 @@ void WindowSettings::addText(const QString &name)
 
 void WindowSettings::addPressedState(const QString &name)
 {
-    auto *button = component<QToolButton>(name);
+    // The command, not its tool button: the button shows the command's state.
+    auto *button = component<QAction>(name);
     // Only the state: no handler runs. A plain button has no pressed state to take.
     m_values.append({name + QStringLiteral("_Down"), [button] { return iniBooleanText(button->isChecked()); },
         [button](const QString &text) {
@@ -262,7 +263,7 @@ void WindowSettings::afterRestore()
 
 void WindowSettings::reapplyView()
 {
-    emit viewRestored(m_resultsViewButton->isChecked());
+    emit viewRestored(m_resultsViewAction->isChecked());
 }
 
 void WindowSettings::saveOnce()

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
+#include <QAction>
 #include <QToolButton>
 
 #include <functional>
@@ -138,6 +139,12 @@ QToolButton *button(WindowFixture &f, const char *name)
     return f.child<QToolButton>(name);
 }
 
+// The command behind a tool button: its state is what the button shows.
+QAction *command(WindowFixture &f, const char *name)
+{
+    return f.child<QAction>(name);
+}
+
 } // namespace
 
 class SettingsTest : public QObject
@@ -168,8 +175,8 @@ private slots:
 
         QTest::newRow("results view") << WindowStep([](WindowFixture &f) {
             // What the results view's button does to the controls kept.
-            button(f, "tbDetect")->setChecked(true);
-            button(f, "tbDesign")->setChecked(false);
+            command(f, "tbDetect")->setChecked(true);
+            command(f, "tbDesign")->setChecked(false);
             f.child<QWidget>("Panel5")->show();
             f.child<QSlider>("trbDetectionPrecentage")->setValue(40);
         }) << QStringLiteral("results-view.ini") << false << WindowStep([](WindowFixture &f) {
@@ -179,8 +186,8 @@ private slots:
             QCOMPARE(f.child<QSlider>("trbDetectionPrecentage")->value(), 40);
         });
         QTest::newRow("crop mode") << WindowStep([](WindowFixture &f) {
-            button(f, "tbAdd")->setChecked(true);
-            button(f, "tbAnnotation")->setChecked(false);
+            command(f, "tbAdd")->setChecked(true);
+            command(f, "tbAnnotation")->setChecked(false);
             f.child<QLineEdit>("edtAnnotation")->setText(QStringLiteral("Stra\u00DFenbahn = tram"));
         }) << QStringLiteral("crop-mode.ini") << false << WindowStep([](WindowFixture &f) {
             QVERIFY(button(f, "tbAdd")->isChecked());
