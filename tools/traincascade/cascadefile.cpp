@@ -10,6 +10,9 @@ namespace rastrel::traincascade {
 
 namespace {
 
+constexpr int kLbpCodeCount = 256;
+constexpr int kLbpMaskWords = kLbpCodeCount / 32;
+
 // FileStorage picks its format from the name; the temporary name keeps the ".xml" ending.
 class ReplacingStorage {
 public:
@@ -35,10 +38,11 @@ private:
     cv::FileStorage m_storage;
 };
 
-void writeParameterMaps(cv::FileStorage& fs, const TrainingOptions& options, int width, int height, int maxWeakCount)
+void writeParameterMaps(cv::FileStorage& fs, const TrainingOptions& options, FeatureType featureType, int width,
+                        int height, int maxWeakCount)
 {
     fs << "stageType" << "BOOST";
-    fs << "featureType" << "HAAR";
+    fs << "featureType" << featureTypeName(featureType);
     fs << "height" << height;
     fs << "width" << width;
     fs << "stageParams" << "{";
@@ -50,10 +54,21 @@ void writeParameterMaps(cv::FileStorage& fs, const TrainingOptions& options, int
     fs << "maxWeakCount" << maxWeakCount;
     fs << "}";
     fs << "featureParams" << "{";
-    fs << "maxCatCount" << 0;
-    fs << "featSize" << 1;
-    fs << "mode" << haarModeName(options.mode);
+    if (featureType == FeatureType::Lbp) {
+        fs << "maxCatCount" << kLbpCodeCount; // nodes list the codes that go left, 32 to a number
+        fs << "featSize" << 1;
+    } else {
+        fs << "maxCatCount" << 0;
+        fs << "featSize" << 1;
+        fs << "mode" << haarModeName(options.mode);
+    }
     fs << "}";
+}
+
+// The feature set a run or a parameters file names: LBP, or the Haar mode.
+std::string featureSetName(FeatureType type, HaarMode mode)
+{
+    return type == FeatureType::Lbp ? featureTypeName(type) : haarModeName(mode);
 }
 
 void writeRects(cv::FileStorage& fs, const HaarFeature& feature)
@@ -93,22 +108,44 @@ HaarFeature readFeature(const std::string& path, const cv::FileNode& node)
     return feature;
 }
 
-WeakTree readTree(const std::string& path, const cv::FileNode& node, int featureCount)
+LbpFeature readLbpFeature(const std::string& path, const cv::FileNode& node, int width, int height)
+{
+    const cv::FileNode rect = node["rect"];
+    if (!rect.isSeq() || rect.size() != 4)
+        damaged(path, "an LBP feature needs a rectangle of four numbers");
+    const LbpFeature feature{static_cast<int>(rect[0]), static_cast<int>(rect[1]), static_cast<int>(rect[2]),
+                             static_cast<int>(rect[3])};
+    if (!fitsWindow(feature, width, height))
+        damaged(path, "an LBP feature lies outside the window");
+    return feature;
+}
+
+WeakTree readTree(const std::string& path, const cv::FileNode& node, int featureCount, FeatureType type)
 {
     WeakTree tree;
     const cv::FileNode internal = node["internalNodes"];
     const cv::FileNode leaves = node["leafValues"];
-    if (!internal.isSeq() || internal.size() == 0 || internal.size() % 4 != 0 || !leaves.isSeq())
-        damaged(path, "a weak tree needs four numbers per node and its leaf values");
-    const int nodeCount = static_cast<int>(internal.size() / 4);
+    // Haar nodes: left, right, feature, threshold; LBP nodes: left, right, feature, the code masks.
+    const size_t numbersPerNode = type == FeatureType::Lbp ? 3 + kLbpMaskWords : 4;
+    if (!internal.isSeq() || internal.size() == 0 || internal.size() % numbersPerNode != 0 || !leaves.isSeq()) {
+        damaged(path, "a weak tree needs " + std::to_string(numbersPerNode)
+                          + " numbers per node and its leaf values");
+    }
+    const int nodeCount = static_cast<int>(internal.size() / numbersPerNode);
     if (static_cast<int>(leaves.size()) != nodeCount + 1)
         damaged(path, "a weak tree needs one leaf more than it has nodes");
     for (int i = 0; i < nodeCount; ++i) {
+        const int first = static_cast<int>(numbersPerNode) * i;
         TreeNode treeNode;
-        treeNode.left = static_cast<int>(internal[4 * i]);
-        treeNode.right = static_cast<int>(internal[4 * i + 1]);
-        treeNode.feature = static_cast<int>(internal[4 * i + 2]);
-        treeNode.threshold = static_cast<float>(static_cast<double>(internal[4 * i + 3]));
+        treeNode.left = static_cast<int>(internal[first]);
+        treeNode.right = static_cast<int>(internal[first + 1]);
+        treeNode.feature = static_cast<int>(internal[first + 2]);
+        if (type == FeatureType::Lbp) {
+            for (int word = 0; word < kLbpMaskWords; ++word)
+                treeNode.leftCodes[word] = static_cast<std::uint32_t>(static_cast<int>(internal[first + 3 + word]));
+        } else {
+            treeNode.threshold = static_cast<float>(static_cast<double>(internal[first + 3]));
+        }
         for (int child : {treeNode.left, treeNode.right}) {
             if (child > 0 ? child <= i || child >= nodeCount : -child > nodeCount)
                 damaged(path, "a tree node points outside its tree");
@@ -133,7 +170,7 @@ void writeCascadeFile(const std::string& path, const Cascade& cascade, const Tra
         maxWeakCount = std::max(maxWeakCount, stage.trees.size());
 
     fs << "cascade" << "{";
-    writeParameterMaps(fs, options, cascade.width, cascade.height, static_cast<int>(maxWeakCount));
+    writeParameterMaps(fs, options, cascade.featureType, cascade.width, cascade.height, static_cast<int>(maxWeakCount));
     fs << "stageNum" << static_cast<int>(cascade.stages.size());
     fs << "stages" << "[";
     for (const Stage& stage : cascade.stages) {
@@ -144,8 +181,15 @@ void writeCascadeFile(const std::string& path, const Cascade& cascade, const Tra
         for (const WeakTree& tree : stage.trees) {
             fs << "{";
             fs << "internalNodes" << "[:";
-            for (const TreeNode& node : tree.nodes)
-                fs << node.left << node.right << node.feature << node.threshold;
+            for (const TreeNode& node : tree.nodes) {
+                fs << node.left << node.right << node.feature;
+                if (cascade.featureType == FeatureType::Lbp) {
+                    for (std::uint32_t word : node.leftCodes)
+                        fs << static_cast<int>(word);
+                } else {
+                    fs << node.threshold;
+                }
+            }
             fs << "]";
             fs << "leafValues" << "[:";
             for (float leaf : tree.leaves)
@@ -161,6 +205,11 @@ void writeCascadeFile(const std::string& path, const Cascade& cascade, const Tra
     for (const HaarFeature& feature : cascade.features) {
         fs << "{";
         writeRects(fs, feature);
+        fs << "}";
+    }
+    for (const LbpFeature& feature : cascade.lbpFeatures) {
+        fs << "{";
+        fs << "rect" << "[:" << feature.x << feature.y << feature.blockWidth << feature.blockHeight << "]";
         fs << "}";
     }
     fs << "]";
@@ -213,9 +262,13 @@ void writeOldFormatCascadeFile(const std::string& path, const Cascade& cascade)
 void writeStageFile(const std::string& path, const Cascade& cascade, int stage, const TrainingOptions& options)
 {
     Cascade single;
+    single.featureType = cascade.featureType;
     single.width = cascade.width;
     single.height = cascade.height;
-    single.appendStage(cascade.stages.at(stage), cascade.features);
+    if (cascade.featureType == FeatureType::Lbp)
+        single.appendStage(cascade.stages.at(stage), cascade.lbpFeatures);
+    else
+        single.appendStage(cascade.stages.at(stage), cascade.features);
     writeCascadeFile(path, single, options);
 }
 
@@ -235,11 +288,22 @@ Cascade readCascadeFile(const std::string& path)
     Cascade cascade;
     cascade.width = static_cast<int>(root["width"]);
     cascade.height = static_cast<int>(root["height"]);
+    const std::string featureType = static_cast<std::string>(root["featureType"]);
+    if (featureType == featureTypeName(FeatureType::Lbp))
+        cascade.featureType = FeatureType::Lbp;
+    else if (featureType != featureTypeName(FeatureType::Haar))
+        damaged(path, "unknown feature type \"" + featureType + "\"");
     const cv::FileNode features = root["features"];
     if (!features.isSeq())
         damaged(path, "no features");
-    for (const cv::FileNode& feature : features)
-        cascade.features.push_back(readFeature(path, feature));
+    for (const cv::FileNode& feature : features) {
+        if (cascade.featureType == FeatureType::Lbp)
+            cascade.lbpFeatures.push_back(readLbpFeature(path, feature, cascade.width, cascade.height));
+        else
+            cascade.features.push_back(readFeature(path, feature));
+    }
+    const int featureCount = static_cast<int>(
+        cascade.featureType == FeatureType::Lbp ? cascade.lbpFeatures.size() : cascade.features.size());
     const cv::FileNode stages = root["stages"];
     if (!stages.isSeq() || stages.size() == 0)
         damaged(path, "no stages");
@@ -250,7 +314,7 @@ Cascade readCascadeFile(const std::string& path)
         if (!trees.isSeq() || trees.size() == 0)
             damaged(path, "a stage without weak classifiers");
         for (const cv::FileNode& tree : trees)
-            stage.trees.push_back(readTree(path, tree, static_cast<int>(cascade.features.size())));
+            stage.trees.push_back(readTree(path, tree, featureCount, cascade.featureType));
         cascade.stages.push_back(std::move(stage));
     }
     return cascade;
@@ -261,7 +325,7 @@ void writeParametersFile(const std::string& path, const TrainingOptions& options
     ReplacingStorage file(path);
     cv::FileStorage& fs = file.storage();
     fs << "params" << "{";
-    writeParameterMaps(fs, options, options.width, options.height, options.maxWeakCount);
+    writeParameterMaps(fs, options, options.featureType, options.width, options.height, options.maxWeakCount);
     fs << "}";
     file.commit();
 }
@@ -279,14 +343,18 @@ void checkParametersFile(const std::string& path, const TrainingOptions& options
         damaged(path, "no parameters in it");
     const int width = static_cast<int>(params["width"]);
     const int height = static_cast<int>(params["height"]);
-    const std::string mode = static_cast<std::string>(params["featureParams"]["mode"]);
-    if (width != options.width || height != options.height || mode != haarModeName(options.mode)) {
+    // Files written before LBP existed name no feature type: theirs are Haar features.
+    const std::string storedType = static_cast<std::string>(params["featureType"]);
+    const std::string stored = storedType == featureTypeName(FeatureType::Lbp)
+                                 ? storedType
+                                 : static_cast<std::string>(params["featureParams"]["mode"]);
+    const std::string asked = featureSetName(options.featureType, options.mode);
+    if (width != options.width || height != options.height || stored != asked) {
         throw TrainingError("The stages in \"" + std::filesystem::path(path).parent_path().string()
                             + "\" were trained for " + std::to_string(width) + " x " + std::to_string(height)
-                            + " windows with " + mode + " features, but this run asks for "
+                            + " windows with " + stored + " features, but this run asks for "
                             + std::to_string(options.width) + " x " + std::to_string(options.height) + " with "
-                            + haarModeName(options.mode)
-                            + " features. Use an empty -data folder or the earlier parameters.");
+                            + asked + " features. Use an empty -data folder or the earlier parameters.");
     }
 }
 
