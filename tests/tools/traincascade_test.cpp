@@ -330,7 +330,8 @@ TEST(LbpFeatures, CodesEqualTheDetectorsBitForBit)
         const int other = (code + 1 + random.uniform(0, 255)) % 256;
         for (const int asked : {code, other}) {
             const Cascade cascade = oneStumpLbpCascade(features[f], width, height, {asked});
-            EXPECT_EQ(CascadeEvaluator(cascade, samples.stride()).accepts(samples.sum(0), nullptr, 1.0f), asked == code);
+            const CascadeEvaluator ours(cascade, samples.stride());
+            EXPECT_EQ(ours.accepts(samples.sum(0), nullptr, 1.0f), asked == code);
             writeCascadeFile(folder / "one.xml", cascade, lbpOptions());
             cv::CascadeClassifier detector;
             ASSERT_TRUE(detector.load(folder / "one.xml"));

@@ -9,8 +9,9 @@
 namespace rastrel::traincascade {
 
 // Every Haar feature's value on every training window, reduced to one of 256 ordered bins. The
-// binning is monotone (a higher value never lands in a lower bin): eight segments between quantiles of the feature's values, each cut into 32 equal
-// parts, so that the bins follow the values' spread and a bin costs a few arithmetic operations.
+// binning is monotone (a higher value never lands in a lower bin): eight segments between
+// quantiles of the feature's values, each cut into 32 equal parts, so that the bins follow the
+// values' spread and a bin costs a few arithmetic operations.
 class FeatureBins : public StageFeatureValues {
 public:
     // Keeps as many features' bins in memory as `bufferBytes` allows; the rest are recomputed

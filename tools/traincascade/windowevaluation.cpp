@@ -95,7 +95,8 @@ std::vector<FeatureOffsets> compileFeatures(const std::vector<HaarFeature>& feat
 }
 
 TrainingSamples::TrainingSamples(int width, int height, bool withTilted, WindowForm form)
-    : m_width(width), m_height(height), m_withTilted(withTilted), m_form(form), m_integralArea(size_t(width + 1) * (height + 1))
+    : m_width(width), m_height(height), m_withTilted(withTilted), m_form(form),
+      m_integralArea(size_t(width + 1) * (height + 1))
 {
 }
 

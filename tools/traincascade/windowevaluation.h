@@ -77,7 +77,8 @@ class TrainingSamples {
 public:
     TrainingSamples(int width, int height, bool withTilted, WindowForm form = WindowForm::Normalised);
 
-    // Adds the window unless the detector would skip it as flat; returns whether it was added.
+    // Adds the window unless the detector would skip it as flat (normalised windows only); returns
+    // whether it was added.
     bool add(const std::uint8_t* pixels, bool positive);
     void removeLast();
     void clear();
