@@ -43,6 +43,7 @@ constexpr Placeholder kPlaceholders[] = {
     {u"%precalcIdxBufSize%", 207},
     {u"%acceptanceRatioBreakValue%", 209},
     {u"%mode%", 220},
+    {u"%featureType%", 211},
     {u"%samples%", kSamplesProperty},
     {u"%classifier%", -1},
     {u"%bgthresh%", 105},

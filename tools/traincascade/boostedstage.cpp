@@ -28,8 +28,8 @@ std::string tableRow(const char* a, const char* b, const char* c)
 } // namespace
 
 BoostedStageTrainer::BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples,
-                                         const FeatureBins& bins, std::ostream& log)
-    : m_options(options), m_samples(samples), m_bins(bins), m_log(log), m_count(samples.size()), m_positiveCount(0)
+                                         const StageFeatureValues& values, std::ostream& log)
+    : m_options(options), m_samples(samples), m_bins(values), m_log(log), m_count(samples.size()), m_positiveCount(0)
 {
     m_labels.resize(m_count);
     for (int i = 0; i < m_count; ++i) {
@@ -73,7 +73,7 @@ std::vector<int> BoostedStageTrainer::trimmedSamples() const
 
 BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>& samples) const
 {
-    constexpr int kBins = FeatureBins::kBinCount;
+    constexpr int kBins = StageFeatureValues::kBinCount;
     // A node holding most windows is scanned straight through with zero weight outside it; a small
     // one through its index list.
     const bool dense = samples.size() * 2 >= size_t(m_count);
@@ -120,6 +120,7 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
     Split best = unsplitNode;
     std::mutex bestMutex;
     const int featureCount = m_bins.featureCount();
+    const bool categorical = m_bins.categorical();
     cv::parallel_for_(cv::Range(0, featureCount), [&](const cv::Range& range) {
         Split local = unsplitNode;
         std::vector<std::uint8_t> scratch;
@@ -151,12 +152,24 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
                 binWeighted[bin] = double(histogram[0][bin][1]) + histogram[1][bin][1] + histogram[2][bin][1]
                                  + histogram[3][bin][1];
             }
+            // Ordered bins split at a cut. Unordered codes are ranked by their mean response: the
+            // best subset for these criteria is then a run from the start of that ranking
+            // (Breiman et al., Classification and Regression Trees, 4.2), so a scan finds it too.
+            int order[kBins];
+            int occupied = 0;
+            for (int bin = 0; bin < kBins; ++bin) {
+                if (binWeight[bin] != 0)
+                    order[occupied++] = bin;
+            }
+            if (categorical) {
+                std::stable_sort(order, order + occupied, [&](int a, int b) {
+                    return binWeighted[a] / binWeight[a] < binWeighted[b] / binWeight[b];
+                });
+            }
             double leftWeight = 0, leftWeighted = 0;
-            for (int bin = 1; bin < kBins; ++bin) {
-                leftWeight += binWeight[bin - 1];
-                leftWeighted += binWeighted[bin - 1];
-                if (binWeight[bin] == 0)
-                    continue; // same partition as the next occupied bin
+            for (int k = 1; k < occupied; ++k) {
+                leftWeight += binWeight[order[k - 1]];
+                leftWeighted += binWeighted[order[k - 1]];
                 const double rightWeight = totalWeight - leftWeight;
                 if (leftWeight <= 0 || rightWeight <= 0)
                     continue;
@@ -164,7 +177,12 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
                 if (s > local.score) {
                     local.score = s;
                     local.feature = f;
-                    local.bin = bin;
+                    // An ordered split also sends the bins left that hold none of this node's
+                    // windows but lie below the cut: the threshold does the same.
+                    local.leftBins.reset();
+                    const int leftCount = categorical ? k : order[k];
+                    for (int j = 0; j < leftCount; ++j)
+                        local.leftBins.set(categorical ? order[j] : j);
                 }
             }
         }
@@ -210,14 +228,14 @@ int BoostedStageTrainer::growNode(std::vector<int>& samples, int depth, GrownTre
         return -(static_cast<int>(grown.tree.leaves.size()) - 1);
     }
     const int nodeIndex = static_cast<int>(grown.tree.nodes.size());
-    grown.tree.nodes.push_back({split.feature, m_bins.threshold(split.feature, split.bin), 0, 0});
-    grown.nodeBins.push_back(split.bin);
+    grown.tree.nodes.push_back(m_bins.splitNode(split.feature, split.leftBins));
+    grown.nodeLeftBins.push_back(split.leftBins);
 
     std::vector<std::uint8_t> scratch;
     const std::uint8_t* bins = m_bins.bins(split.feature, scratch);
     std::vector<int> left, right;
     for (int i : samples)
-        (bins[i] < split.bin ? left : right).push_back(i);
+        (split.leftBins.test(bins[i]) ? left : right).push_back(i);
     samples.clear();
     samples.shrink_to_fit();
     const int leftChild = growNode(left, depth + 1, grown);
@@ -247,7 +265,7 @@ std::vector<float> BoostedStageTrainer::treeOutputs(const GrownTree& grown) cons
         int index = 0;
         do {
             const TreeNode& node = tree.nodes[index];
-            index = nodeBins[index][i] < grown.nodeBins[index] ? node.left : node.right;
+            index = grown.nodeLeftBins[index].test(nodeBins[index][i]) ? node.left : node.right;
         } while (index > 0);
         outputs[i] = tree.leaves[-index];
     }

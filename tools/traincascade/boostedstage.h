@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cascade.h"
-#include "featurebins.h"
+#include "featurefamily.h"
 #include "trainingoptions.h"
 
 #include <ostream>
@@ -18,11 +18,11 @@ struct StageStatistics {
 // Tibshirani's Gentle, Discrete, Real or Logit AdaBoost), adding trees until the share of
 // negatives the stage still accepts drops to -maxFalseAlarmRate or -maxWeakCount trees are made.
 // The stage threshold lets at least -minHitRate of the positives through. Tree nodes index the
-// feature list the bins were made from. Prints one table row per tree.
+// feature list the values were made from. Prints one table row per tree.
 class BoostedStageTrainer {
 public:
-    BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples, const FeatureBins& bins,
-                        std::ostream& log);
+    BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples,
+                        const StageFeatureValues& values, std::ostream& log);
 
     Stage train(StageStatistics& statistics);
 
@@ -30,11 +30,11 @@ private:
     struct Split {
         double score = 0;
         int feature = -1;
-        int bin = 0;
+        BinSet leftBins;
     };
     struct GrownTree {
         WeakTree tree;
-        std::vector<int> nodeBins; // the bin each node splits at, parallel to tree.nodes
+        std::vector<BinSet> nodeLeftBins; // the bins each node sends left, parallel to tree.nodes
     };
 
     std::vector<int> trimmedSamples() const;
@@ -48,7 +48,7 @@ private:
 
     const TrainingOptions& m_options;
     const TrainingSamples& m_samples;
-    const FeatureBins& m_bins;
+    const StageFeatureValues& m_bins;
     std::ostream& m_log;
     int m_count;
     int m_positiveCount;

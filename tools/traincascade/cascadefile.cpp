@@ -23,6 +23,9 @@ namespace rastrel::traincascade {
 
 namespace {
 
+constexpr int kLbpCodeCount = 256;
+constexpr int kLbpMaskWords = kLbpCodeCount / 32;
+
 // Files this large are no cascade the trainer wrote; the limit keeps a damaged or foreign file from
 // costing the parser unbounded memory.
 constexpr std::uintmax_t kMaxCascadeFileBytes = 64u << 20;
@@ -85,10 +88,11 @@ private:
     cv::FileStorage m_storage;
 };
 
-void writeParameterMaps(cv::FileStorage& fs, const TrainingOptions& options, int width, int height, int maxWeakCount)
+void writeParameterMaps(cv::FileStorage& fs, const TrainingOptions& options, FeatureType featureType, int width,
+                        int height, int maxWeakCount)
 {
     fs << "stageType" << "BOOST";
-    fs << "featureType" << "HAAR";
+    fs << "featureType" << featureTypeName(featureType);
     fs << "height" << height;
     fs << "width" << width;
     fs << "stageParams" << "{";
@@ -100,10 +104,21 @@ void writeParameterMaps(cv::FileStorage& fs, const TrainingOptions& options, int
     fs << "maxWeakCount" << maxWeakCount;
     fs << "}";
     fs << "featureParams" << "{";
-    fs << "maxCatCount" << 0;
-    fs << "featSize" << 1;
-    fs << "mode" << haarModeName(options.mode);
+    if (featureType == FeatureType::Lbp) {
+        fs << "maxCatCount" << kLbpCodeCount; // nodes list the codes that go left, 32 to a number
+        fs << "featSize" << 1;
+    } else {
+        fs << "maxCatCount" << 0;
+        fs << "featSize" << 1;
+        fs << "mode" << haarModeName(options.mode);
+    }
     fs << "}";
+}
+
+// The feature set a run or a parameters file names: LBP, or the Haar mode.
+std::string featureSetName(FeatureType type, HaarMode mode)
+{
+    return type == FeatureType::Lbp ? featureTypeName(type) : haarModeName(mode);
 }
 
 void writeRects(cv::FileStorage& fs, const HaarFeature& feature)
@@ -170,24 +185,49 @@ HaarFeature readFeature(const std::string& path, const cv::FileNode& node, int w
     return feature;
 }
 
-WeakTree readTree(const std::string& path, const cv::FileNode& node, int featureCount)
+LbpFeature readLbpFeature(const std::string& path, const cv::FileNode& node, int width, int height)
+{
+    if (!node.isMap())
+        damaged(path, "a feature is no map");
+    const cv::FileNode rect = node["rect"];
+    if (!rect.isSeq() || rect.size() != 4)
+        damaged(path, "an LBP feature needs a rectangle of four numbers");
+    const LbpFeature feature{wholeNumber(path, rect[0], "a rectangle's x"), wholeNumber(path, rect[1], "a rectangle's y"),
+        wholeNumber(path, rect[2], "a block's width"), wholeNumber(path, rect[3], "a block's height")};
+    if (!fitsWindow(feature, width, height))
+        damaged(path, "an LBP feature lies outside the window");
+    return feature;
+}
+
+WeakTree readTree(const std::string& path, const cv::FileNode& node, int featureCount, FeatureType type)
 {
     WeakTree tree;
     if (!node.isMap())
         damaged(path, "a weak tree is no map");
     const cv::FileNode internal = node["internalNodes"];
     const cv::FileNode leaves = node["leafValues"];
-    if (!internal.isSeq() || internal.size() == 0 || internal.size() % 4 != 0 || !leaves.isSeq())
-        damaged(path, "a weak tree needs four numbers per node and its leaf values");
-    const int nodeCount = static_cast<int>(internal.size() / 4);
+    // Haar nodes: left, right, feature, threshold; LBP nodes: left, right, feature, the code masks.
+    const size_t numbersPerNode = type == FeatureType::Lbp ? 3 + kLbpMaskWords : 4;
+    if (!internal.isSeq() || internal.size() == 0 || internal.size() % numbersPerNode != 0 || !leaves.isSeq()) {
+        damaged(path, "a weak tree needs " + std::to_string(numbersPerNode)
+                          + " numbers per node and its leaf values");
+    }
+    const int nodeCount = static_cast<int>(internal.size() / numbersPerNode);
     if (static_cast<long long>(leaves.size()) != nodeCount + 1LL)
         damaged(path, "a weak tree needs one leaf more than it has nodes");
     for (int i = 0; i < nodeCount; ++i) {
+        const int first = static_cast<int>(numbersPerNode) * i;
         TreeNode treeNode;
-        treeNode.left = wholeNumber(path, internal[4 * i], "a tree node's left child");
-        treeNode.right = wholeNumber(path, internal[4 * i + 1], "a tree node's right child");
-        treeNode.feature = wholeNumber(path, internal[4 * i + 2], "a tree node's feature");
-        treeNode.threshold = realNumber(path, internal[4 * i + 3], "a tree node's threshold");
+        treeNode.left = wholeNumber(path, internal[first], "a tree node's left child");
+        treeNode.right = wholeNumber(path, internal[first + 1], "a tree node's right child");
+        treeNode.feature = wholeNumber(path, internal[first + 2], "a tree node's feature");
+        if (type == FeatureType::Lbp) {
+            for (int word = 0; word < kLbpMaskWords; ++word)
+                treeNode.leftCodes[word]
+                    = static_cast<std::uint32_t>(wholeNumber(path, internal[first + 3 + word], "a tree node's code mask"));
+        } else {
+            treeNode.threshold = realNumber(path, internal[first + 3], "a tree node's threshold");
+        }
         for (const long long child : {treeNode.left, treeNode.right}) {
             if (child > 0 ? child <= i || child >= nodeCount : -child > nodeCount)
                 damaged(path, "a tree node points outside its tree");
@@ -306,7 +346,7 @@ void writeCascadeFile(const std::string& path, const Cascade& cascade, const Tra
         maxWeakCount = std::max(maxWeakCount, stage.trees.size());
 
     fs << "cascade" << "{";
-    writeParameterMaps(fs, options, cascade.width, cascade.height, static_cast<int>(maxWeakCount));
+    writeParameterMaps(fs, options, cascade.featureType, cascade.width, cascade.height, static_cast<int>(maxWeakCount));
     fs << "stageNum" << static_cast<int>(cascade.stages.size());
     fs << "stages" << "[";
     for (const Stage& stage : cascade.stages) {
@@ -317,8 +357,15 @@ void writeCascadeFile(const std::string& path, const Cascade& cascade, const Tra
         for (const WeakTree& tree : stage.trees) {
             fs << "{";
             fs << "internalNodes" << "[:";
-            for (const TreeNode& node : tree.nodes)
-                fs << node.left << node.right << node.feature << node.threshold;
+            for (const TreeNode& node : tree.nodes) {
+                fs << node.left << node.right << node.feature;
+                if (cascade.featureType == FeatureType::Lbp) {
+                    for (std::uint32_t word : node.leftCodes)
+                        fs << static_cast<int>(word);
+                } else {
+                    fs << node.threshold;
+                }
+            }
             fs << "]";
             fs << "leafValues" << "[:";
             for (float leaf : tree.leaves)
@@ -334,6 +381,11 @@ void writeCascadeFile(const std::string& path, const Cascade& cascade, const Tra
     for (const HaarFeature& feature : cascade.features) {
         fs << "{";
         writeRects(fs, feature);
+        fs << "}";
+    }
+    for (const LbpFeature& feature : cascade.lbpFeatures) {
+        fs << "{";
+        fs << "rect" << "[:" << feature.x << feature.y << feature.blockWidth << feature.blockHeight << "]";
         fs << "}";
     }
     fs << "]";
@@ -386,9 +438,13 @@ void writeOldFormatCascadeFile(const std::string& path, const Cascade& cascade)
 void writeStageFile(const std::string& path, const Cascade& cascade, int stage, const TrainingOptions& options)
 {
     Cascade single;
+    single.featureType = cascade.featureType;
     single.width = cascade.width;
     single.height = cascade.height;
-    single.appendStage(cascade.stages.at(stage), cascade.features);
+    if (cascade.featureType == FeatureType::Lbp)
+        single.appendStage(cascade.stages.at(stage), cascade.lbpFeatures);
+    else
+        single.appendStage(cascade.stages.at(stage), cascade.features);
     writeCascadeFile(path, single, options);
 }
 
@@ -406,11 +462,25 @@ Cascade parseCascade(const std::string& text, const std::string& path)
     cascade.height = wholeNumber(path, root["height"], "the window height");
     if (cascade.width < 1 || cascade.height < 1)
         damaged(path, "the window size is not positive");
+    const cv::FileNode typeNode = root["featureType"];
+    if (!typeNode.empty() && !typeNode.isString())
+        damaged(path, "the feature type is no word");
+    const std::string featureType = typeNode.empty() ? std::string() : static_cast<std::string>(typeNode);
+    if (featureType == featureTypeName(FeatureType::Lbp))
+        cascade.featureType = FeatureType::Lbp;
+    else if (!featureType.empty() && featureType != featureTypeName(FeatureType::Haar))
+        damaged(path, "unknown feature type \"" + featureType + "\"");
     const cv::FileNode features = root["features"];
     if (!features.isSeq())
         damaged(path, "no features");
-    for (const cv::FileNode& feature : features)
-        cascade.features.push_back(readFeature(path, feature, cascade.width, cascade.height));
+    for (const cv::FileNode& feature : features) {
+        if (cascade.featureType == FeatureType::Lbp)
+            cascade.lbpFeatures.push_back(readLbpFeature(path, feature, cascade.width, cascade.height));
+        else
+            cascade.features.push_back(readFeature(path, feature, cascade.width, cascade.height));
+    }
+    const int featureCount = static_cast<int>(
+        cascade.featureType == FeatureType::Lbp ? cascade.lbpFeatures.size() : cascade.features.size());
     const cv::FileNode stages = root["stages"];
     if (!stages.isSeq() || stages.size() == 0)
         damaged(path, "no stages");
@@ -423,7 +493,7 @@ Cascade parseCascade(const std::string& text, const std::string& path)
         if (!trees.isSeq() || trees.size() == 0)
             damaged(path, "a stage without weak classifiers");
         for (const cv::FileNode& tree : trees)
-            stage.trees.push_back(readTree(path, tree, static_cast<int>(cascade.features.size())));
+            stage.trees.push_back(readTree(path, tree, featureCount, cascade.featureType));
         cascade.stages.push_back(std::move(stage));
     }
     return cascade;
@@ -438,17 +508,23 @@ void parseParameters(const std::string& text, const std::string& path, const Tra
         damaged(path, "no parameters in it");
     const int width = wholeNumber(path, params["width"], "the window width");
     const int height = wholeNumber(path, params["height"], "the window height");
-    const cv::FileNode featureParams = params["featureParams"];
-    if (!featureParams.isMap() || !featureParams["mode"].isString())
-        damaged(path, "no feature mode");
-    const std::string mode = static_cast<std::string>(featureParams["mode"]);
-    if (width != options.width || height != options.height || mode != haarModeName(options.mode)) {
+    // Files written before LBP existed name no feature type: theirs are Haar features.
+    const cv::FileNode typeNode = params["featureType"];
+    const bool storedLbp = typeNode.isString() && static_cast<std::string>(typeNode) == featureTypeName(FeatureType::Lbp);
+    std::string stored = featureTypeName(FeatureType::Lbp);
+    if (!storedLbp) {
+        const cv::FileNode featureParams = params["featureParams"];
+        if (!featureParams.isMap() || !featureParams["mode"].isString())
+            damaged(path, "no feature mode");
+        stored = static_cast<std::string>(featureParams["mode"]);
+    }
+    const std::string asked = featureSetName(options.featureType, options.mode);
+    if (width != options.width || height != options.height || stored != asked) {
         throw TrainingError("The stages in \"" + std::filesystem::path(path).parent_path().string()
                             + "\" were trained for " + std::to_string(width) + " x " + std::to_string(height)
-                            + " windows with " + mode + " features, but this run asks for "
+                            + " windows with " + stored + " features, but this run asks for "
                             + std::to_string(options.width) + " x " + std::to_string(options.height) + " with "
-                            + haarModeName(options.mode)
-                            + " features. Use an empty -data folder or the earlier parameters.");
+                            + asked + " features. Use an empty -data folder or the earlier parameters.");
     }
 }
 
@@ -484,7 +560,7 @@ void writeParametersFile(const std::string& path, const TrainingOptions& options
     ReplacingStorage file(path);
     cv::FileStorage& fs = file.storage();
     fs << "params" << "{";
-    writeParameterMaps(fs, options, options.width, options.height, options.maxWeakCount);
+    writeParameterMaps(fs, options, options.featureType, options.width, options.height, options.maxWeakCount);
     fs << "}";
     file.commit();
 }

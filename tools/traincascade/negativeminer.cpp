@@ -165,33 +165,25 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
     std::uint64_t visited = 0;
     int found = 0;
     // Flat windows never reach the detector's stages, so they count neither as accepted nor as examined.
-    enum Verdict : std::uint8_t { kFlat, kRejected, kAccepted };
-    std::vector<std::uint8_t> verdicts;
+    using Verdict = CascadeEvaluator::Verdict;
+    std::vector<Verdict> verdicts;
     std::vector<std::uint8_t> patch(size_t(m_width) * m_height);
     while (found < quota && state.cursor < state.windowCount && visited < visitLimit) {
         const std::uint64_t batch = std::min({kBatchWindows, state.windowCount - state.cursor, visitLimit - visited});
-        verdicts.assign(batch, kFlat);
+        verdicts.assign(batch, Verdict::Flat);
         const std::uint64_t start = state.cursor;
         cv::parallel_for_(cv::Range(0, static_cast<int>(batch)), [&](const cv::Range& range) {
             for (int k = range.start; k < range.end; ++k) {
                 int levelIndex = 0, x = 0, y = 0;
                 locate(start + k, levelIndex, x, y);
-                const IntegralImages& integral = integrals[levelIndex];
-                float factor = 0;
-                if (!windowNormFactor(integral.sumAt(x, y), integral.squaredSumAt(x, y), integral.stride(), m_width,
-                                      m_height, factor)) {
-                    verdicts[k] = kFlat;
-                    continue;
-                }
-                const bool accepts = evaluators[levelIndex].accepts(integral.sumAt(x, y), integral.tiltedAt(x, y), factor);
-                verdicts[k] = accepts ? kAccepted : kRejected;
+                verdicts[k] = evaluators[levelIndex].judge(integrals[levelIndex], x, y);
             }
         }, 16);
         std::uint64_t used = batch;
         std::uint64_t evaluated = 0;
         for (std::uint64_t k = 0; k < batch; ++k) {
-            evaluated += verdicts[k] != kFlat ? 1 : 0;
-            if (verdicts[k] != kAccepted)
+            evaluated += verdicts[k] != Verdict::Flat ? 1 : 0;
+            if (verdicts[k] != Verdict::Accepted)
                 continue;
             int levelIndex = 0, x = 0, y = 0;
             locate(start + k, levelIndex, x, y);

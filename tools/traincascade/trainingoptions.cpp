@@ -21,6 +21,11 @@ const char* boostTypeName(BoostType type)
     return "GAB";
 }
 
+const char* featureTypeName(FeatureType type)
+{
+    return type == FeatureType::Lbp ? "LBP" : "HAAR";
+}
+
 const char* haarModeName(HaarMode mode)
 {
     switch (mode) {
@@ -95,8 +100,12 @@ TrainingOptions parseTrainingOptions(const std::vector<std::string>& arguments)
                  throw TrainingError(o + " supports only BOOST, not \"" + v + "\".");
          }},
         {"-featureType", [&](auto& o, auto& v) {
-             if (v != "HAAR")
-                 throw TrainingError(o + " supports only HAAR, not \"" + v + "\".");
+             if (v == "HAAR")
+                 options.featureType = FeatureType::Haar;
+             else if (v == "LBP")
+                 options.featureType = FeatureType::Lbp;
+             else
+                 throw TrainingError(o + " must be HAAR or LBP, not \"" + v + "\".");
          }},
         {"-w", [&](auto& o, auto& v) { options.width = parseInteger(o, v, 3); }},
         {"-h", [&](auto& o, auto& v) { options.height = parseInteger(o, v, 3); }},
@@ -178,7 +187,7 @@ std::string usageText()
            "  [-baseFormatSave]\n"
            "  [-acceptanceRatioBreakValue <value = -1>]\n"
            "  [-stageType <BOOST(default)>]\n"
-           "  [-featureType <{HAAR(default)}>]\n"
+           "  [-featureType <{HAAR(default), LBP}>]\n"
            "  [-w <sampleWidth = 24>]\n"
            "  [-h <sampleHeight = 24>]\n"
            "  [-bt <{DAB, RAB, LB, GAB(default)}>]\n"

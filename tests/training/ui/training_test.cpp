@@ -155,8 +155,10 @@ private slots:
         const QStringList script = fileLines(exe + QStringLiteral("m.cmd"));
         const qsizetype values = script.indexOf(QStringLiteral("} <<'VALUES'"));
         QVERIFY(values > 0);
-        QCOMPARE(script.mid(values + 1, 11),
-            (QStringList{cascade + "classifier", "3", "4", "4", "0.999", "0.5", "4096", "4096", "-1", "ALL", "VALUES"}));
+        // The feature type is empty: the trainer's default.
+        QCOMPARE(script.mid(values + 1, 12),
+            (QStringList{
+                cascade + "classifier", "3", "4", "4", "0.999", "0.5", "4096", "4096", "-1", "ALL", "", "VALUES"}));
 
         // The lists: full paths, UTF-8, the .jpeg image too.
         QCOMPARE(fileLines(exe + QStringLiteral("negatives.txt")),
@@ -212,7 +214,7 @@ private slots:
             (QList<QStringList>{{"-data", cascade + "classifier", "-vec", "samples.vec", "-bg", "negatives.txt", "-numPos",
                 "auto", "-numNeg", "auto", "-numStages", "3", "-w", "4", "-h", "4", "-minHitRate", "0.999",
                 "-maxFalseAlarmRate", "0.5", "-precalcValBufSize", "4096", "-precalcIdxBufSize", "4096",
-                "-acceptanceRatioBreakValue", "-1", "-mode", "ALL"}}));
+                "-acceptanceRatioBreakValue", "-1", "-featureType", "HAAR", "-mode", "ALL"}}));
         QCOMPARE(fileLines(cascade + QStringLiteral("classifier/cascade.xml")),
             (QStringList{"<?xml version=\"1.0\"?>", "<opencv_storage>", "<cascade type_id=\"opencv-haar-classifier\">",
                 "  <stageNum>3</stageNum>", "</cascade>", "<Cascade>kept</Cascade>",
