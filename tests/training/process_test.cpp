@@ -313,11 +313,7 @@ TEST_F(CliTest, TrainFillsEveryPlaceholderOfTheScriptTemplate)
 
     EXPECT_EQ(cli({"train", "cars"}).exitCode, 1); // the script writes no cascade
     EXPECT_EQ(QString::fromUtf8(readBytes(exe + QStringLiteral("m.cmd"))),
-        "exit 0
-" + folder + "
-9 4 0 1.1 1.1 0.5 8
-0.999 0.5 4096 4096 -1 ALL LBP 5
-" + folder
+        "exit 0\r\n" + folder + "\r\n9 4 0 1.1 1.1 0.5 8\r\n0.999 0.5 4096 4096 -1 ALL LBP 5\r\n" + folder
             + "classifier 0 2 1 3 %unknown%\r\n");
     // The sample commands take the w of the properties.
     EXPECT_TRUE(readBytes(exe + QStringLiteral("createsamples.calls")).contains("\t-w\t9\t-h\t4\t"));
