@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boostrules.h"
 #include "cascade.h"
 #include "featurebins.h"
 #include "trainingoptions.h"
@@ -37,13 +38,12 @@ private:
         std::vector<int> nodeBins; // the bin each node splits at, parallel to tree.nodes
     };
 
+    template <class Rule> Stage trainWith(StageStatistics& statistics);
     std::vector<int> trimmedSamples() const;
-    GrownTree growTree(const std::vector<int>& active) const;
-    int growNode(std::vector<int>& samples, int depth, GrownTree& grown) const;
-    Split bestSplit(const std::vector<int>& samples) const;
-    double leafValue(const std::vector<int>& samples) const;
+    template <class Rule> int growNode(std::vector<int>& samples, int depth, GrownTree& grown) const;
+    template <class Rule> Split bestSplit(const std::vector<int>& samples) const;
+    template <class Rule> double leafValue(const std::vector<int>& samples) const;
     std::vector<float> treeOutputs(const GrownTree& grown) const;
-    void refreshLogitWeights();
     float stageThreshold() const;
 
     const TrainingOptions& m_options;
@@ -55,7 +55,7 @@ private:
     std::vector<double> m_labels;   // +1 positive, -1 negative
     std::vector<double> m_weights;
     std::vector<double> m_responses; // the value each tree is fitted to
-    std::vector<float> m_stageSums;  // accumulated in float as the detector does
+    std::vector<double> m_stageSums; // accumulated in double as the detector does
 };
 
 } // namespace rastrel::traincascade
