@@ -5,6 +5,7 @@
 #include "featurebins.h"
 #include "negativeminer.h"
 #include "samplefile.h"
+#include "trainingbudget.h"
 #include "trainingerror.h"
 #include "windowevaluation.h"
 
@@ -185,6 +186,7 @@ void CascadeTrainer::run()
 {
     using Clock = std::chrono::steady_clock;
     cv::setNumThreads(m_options.numThreads);
+    checkFeatureTableBudget(m_options);
     std::error_code error;
     fs::create_directories(m_options.dataFolder, error);
     if (error || !fs::is_directory(m_options.dataFolder))

@@ -1,5 +1,6 @@
 #include "negativeminer.h"
 
+#include "trainingbudget.h"
 #include "trainingerror.h"
 
 #include <opencv2/core/utility.hpp>
@@ -51,7 +52,8 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
         throw TrainingError("Cannot open the background list \"" + listPath + "\".");
     const std::filesystem::path listFolder = std::filesystem::path(listPath).parent_path();
     std::vector<BackgroundImage> images;
-    int named = 0, unreadable = 0, tooSmall = 0;
+    int named = 0, unreadable = 0, tooSmall = 0, tooLarge = 0;
+    const std::uint64_t pixelLimit = maxImagePixels();
     size_t decodedBytes = 0;
     std::string line;
     while (std::getline(list, line)) {
@@ -62,8 +64,21 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
         std::filesystem::path path(name);
         if (path.is_relative())
             path = listFolder / path;
+        const auto claimed = imageHeaderSize(path.string());
+        if (claimed && std::uint64_t(claimed->first) * claimed->second > pixelLimit) {
+            ++tooLarge;
+            log << "Skipping background image \"" << path.string() << "\": " << claimed->first << " x "
+                << claimed->second << " is more than the " << pixelLimit
+                << " pixels an image may have (RASTREL_MAX_IMAGE_PIXELS)." << std::endl;
+            continue;
+        }
         const cv::Mat image = cv::imread(path.string(), cv::IMREAD_GRAYSCALE);
-        if (image.empty()) {
+        if (!image.empty() && std::uint64_t(image.total()) > pixelLimit) {
+            ++tooLarge;
+            log << "Skipping background image \"" << path.string() << "\": " << image.cols << " x " << image.rows
+                << " is more than the " << pixelLimit << " pixels an image may have (RASTREL_MAX_IMAGE_PIXELS)."
+                << std::endl;
+        } else if (image.empty()) {
             ++unreadable;
             log << "Skipping background image \"" << path.string() << "\": it cannot be read." << std::endl;
         } else if (image.cols < width || image.rows < height) {
@@ -81,7 +96,8 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
     if (images.empty()) {
         throw TrainingError("None of the " + std::to_string(named) + " images named in the background list \""
                             + listPath + "\" can be used: " + std::to_string(unreadable) + " cannot be read, "
-                            + std::to_string(tooSmall) + " are smaller than the " + std::to_string(width) + " x "
+                            + std::to_string(tooLarge) + " have more than " + std::to_string(pixelLimit)
+                            + " pixels, " + std::to_string(tooSmall) + " are smaller than the " + std::to_string(width) + " x "
                             + std::to_string(height) + " window. Add readable pictures without the object, "
                             "larger than the window.");
     }

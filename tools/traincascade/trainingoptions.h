@@ -34,6 +34,7 @@ struct TrainingOptions {
     int maxWeakCount = 100;
     HaarMode mode = HaarMode::Basic;
     int numThreads = 0; // 0: one per core
+    int maxFeatureTableMb = 1024; // the most the window size's feature table may take
 };
 
 // Reads "-name value" pairs (and the lone flag -baseFormatSave); throws TrainingError naming the
