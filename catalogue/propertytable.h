@@ -15,11 +15,12 @@ constexpr int kHeightProperty = 5;
 constexpr int kColorProperty = 6;
 constexpr int kEnabledProperty = 7;
 constexpr int kSamplesProperty = 116;
+constexpr int kSeedProperty = 117;
 constexpr int kPositiveCountProperty = 203;
 constexpr int kNegativeCountProperty = 204;
 constexpr int kStageCountProperty = 205;
 
-// Replaces the table's rows by the 45 built-in properties and makes the first current.
+// Replaces the table's rows by the 46 built-in properties and makes the first current.
 void fillBuiltinProperties(MemTable &table);
 
 // The row of the first property with that number, or -1.

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <limits>
+
 namespace rastrel {
 
 namespace {
@@ -133,6 +135,20 @@ QString TrainingRun::property(int fieldIndex) const
 {
     const int row = propertyRow(fieldIndex);
     return row >= 0 ? m_properties.text(row, FieldValue) : QString();
+}
+
+quint32 TrainingRun::randomSeed() const
+{
+    const QString text = property(kSeedProperty);
+    if (text.trimmed().isEmpty())
+        return kDefaultSeed;
+    const std::optional<std::int64_t> seed = parseInteger64(text);
+    if (!seed || *seed < 0 || *seed > std::numeric_limits<quint32>::max()) {
+        throw Error(QStringLiteral("The random seed \"%1\" (property rngseed) is not a whole number from 0 to %2.")
+                        .arg(text)
+                        .arg(std::numeric_limits<quint32>::max()));
+    }
+    return quint32(*seed);
 }
 
 int TrainingRun::gaugeMaximum(int fieldIndex) const
@@ -259,10 +275,13 @@ void TrainingRun::createSamples()
         throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(samplesFolder)));
     removeFilesWithExtension(samplesFolder, QStringLiteral(".vec"));
 
+    const quint32 seed = randomSeed();
+    m_output.outLine(QStringLiteral("Random seed: %1").arg(seed));
+    QRandomGenerator random(seed);
     const QString negativesList = m_exeFolder + QStringLiteral("samplesneg.txt");
     writePathList(negativesList,
         negativesListLines(imagePaths(m_cascadeFolder + QStringLiteral("negative_images")), m_exeFolder,
-            kNegativesListLines, [](int count) { return int(QRandomGenerator::global()->bounded(count)); }));
+            kNegativesListLines, [&random](int count) { return int(random.bounded(count)); }));
     struct RemoveList
     {
         const QString &path;
@@ -276,8 +295,10 @@ void TrainingRun::createSamples()
     const std::vector<int> shares = sampleShares(samples, int(positives.size()));
     for (int i = 0; i < positives.size(); ++i) {
         const QString &positive = positives.at(i);
+        // Each image its own seed, so that no two images get the same distortions.
         const SampleJob job{positive, negativesList,
-            samplesFolder + u'/' + QFileInfo(positive).fileName() + QStringLiteral(".vec"), shares[std::size_t(i)]};
+            samplesFolder + u'/' + QFileInfo(positive).fileName() + QStringLiteral(".vec"), shares[std::size_t(i)],
+            seed + quint32(i)};
         m_output.outLine(QStringLiteral("Processing sample #") + QString::number(i));
         m_runner.run(QStringLiteral("cmd"), sampleCommandArguments(dictionary, job));
         throwIfStopped();

@@ -64,6 +64,10 @@ private:
     int propertyRow(int fieldIndex) const;
     QString property(int fieldIndex) const;
     int gaugeMaximum(int fieldIndex) const;
+    // The rngseed property: the seed of the background list and of the sample tool; kDefaultSeed
+    // when it is empty (catalogues from before the property), an Error when it is not a number.
+    quint32 randomSeed() const;
+    static constexpr quint32 kDefaultSeed = 1;
     // The first placeholders of the script, those filled from the properties.
     QString expandPlaceholders(QString text) const;
     // Counts the folder's .jpg images and stores the count as the property; refuses when there is none.
