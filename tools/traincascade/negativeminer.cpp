@@ -321,10 +321,16 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, Tra
                 beginRound(state, seed);
             continue;
         }
+        // Each image supplies in proportion to its windows, so that the negatives are drawn like the
+        // windows a detector meets, not weighted towards the small pictures.
+        double windowsLeft = 0;
+        for (size_t index : open)
+            windowsLeft += double(m_images[index].windowCount);
         for (size_t k = 0; k < open.size() && result.found < count; ++k) {
             const int remaining = count - result.found;
-            const auto imagesLeft = static_cast<int>(open.size() - k);
-            const int quota = (remaining + imagesLeft - 1) / imagesLeft;
+            const double share = double(m_images[open[k]].windowCount) / windowsLeft;
+            windowsLeft -= double(m_images[open[k]].windowCount);
+            const int quota = std::min(remaining, static_cast<int>(std::ceil(remaining * share - 1e-9)));
             result.found += visit(m_images[open[k]], cascade, quota, samples, result);
             m_nextImage = (open[k] + 1) % m_images.size();
             if (result.found >= nextReport && result.found < count) {
