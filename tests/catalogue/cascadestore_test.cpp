@@ -132,7 +132,7 @@ TEST_F(CascadeStoreTest, TheBuiltInTableIsWrittenAtEveryStart)
     for (int row = 0; row < store->propertyTable().rowCount(); ++row)
         ++perCategory[store->propertyTable().text(row, FieldCategory)];
     EXPECT_EQ(perCategory.value(QStringLiteral("Cascade Property")), 7);
-    EXPECT_EQ(perCategory.value(QStringLiteral("Sampling")), 17);
+    EXPECT_EQ(perCategory.value(QStringLiteral("Sampling")), 18);
     EXPECT_EQ(perCategory.value(QStringLiteral("Training")), 21);
 
     const QByteArray written = fileBytes(store->defaultCascadeFile());
@@ -168,7 +168,7 @@ TEST_F(CascadeStoreTest, AMissingPropertyIsCreatedAndSaved)
     create(QStringLiteral("Cars"));
     EXPECT_EQ(store->cascadeProperty(999), QString());
     EXPECT_EQ(store->cascadeProperty(999), QStringLiteral("999"));
-    EXPECT_EQ(store->propertyTable().rowCount(), 46);
+    EXPECT_EQ(store->propertyTable().rowCount(), 47);
     const QStringList lines = fileLines(store->propertyFile(QStringLiteral("Cars")));
     EXPECT_TRUE(lines.contains(QStringLiteral("999\t\tIndex-999\t999\t\t\t")));
 }
