@@ -7,6 +7,7 @@
 #include "training/progress.h"
 #include "training/trainingrun.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -69,6 +70,8 @@ public:
             shown.maximum = maximum;
         shown.value = 0;
     }
+
+    void colourGauge(GaugeId, const QColor &) override {}
 
     void setBusy(bool) override {}
 
@@ -140,7 +143,9 @@ int runTrainCommand(const Invocation &invocation)
         std::printf("Usage: rastrel-cli train CASCADE\n\n"
                     "Trains the cascade from its positive and negative images, as the window's run button\n"
                     "does: the log goes to standard output; Ctrl+C stops the training. Exits with 0 when\n"
-                    "a cascade file was produced.\n");
+                    "every stage asked for was trained, or the trainer reached its false alarm goal\n"
+                    "sooner; 130 when stopped; 1 otherwise, with the reason. One run at a time may use\n"
+                    "the program folder: a run of the window or of another rastrel-cli refuses this one.\n");
         return 0;
     }
     if (arguments.size() != 1) {
@@ -161,6 +166,11 @@ int runTrainCommand(const Invocation &invocation)
         MemTable properties(propertyTableColumns());
         properties.loadFromTextFile(propertyFile);
         TrainingRun run(exeFolder, cascadeFolder, properties, output);
+        RunOutcome outcome;
+        QObject::connect(&run, &TrainingRun::finished, [&outcome](const RunOutcome &ended) {
+            outcome = ended;
+            QCoreApplication::exit(0);
+        });
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptSockets) != 0)
             throw Error(QStringLiteral("Cannot set up the interrupt handling."));
@@ -175,13 +185,15 @@ int runTrainCommand(const Invocation &invocation)
         ::sigaction(SIGINT, &action, nullptr);
         ::sigaction(SIGTERM, &action, nullptr);
 
-        run.run();
-        std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
-        std::printf("Trained cascade: %s\n", qPrintable(cascadeFolder + QStringLiteral("classifier/cascade.xml")));
-        return 0;
-    } catch (const TrainingStopped &stopped) {
-        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(stopped.message()));
-        return 130;
+        run.start();
+        QCoreApplication::exec();
+        if (outcome.succeeded()) {
+            std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
+            std::printf("Trained cascade: %s\n", qPrintable(cascadeFolder + QStringLiteral("classifier/cascade.xml")));
+            return 0;
+        }
+        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(outcome.sentence())));
+        return outcome.kind == RunOutcome::Kind::Stopped ? 130 : 1;
     } catch (const Error &error) {
         std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(error.message())));
         return 1;
