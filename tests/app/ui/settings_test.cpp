@@ -290,7 +290,7 @@ private slots:
         f.start();
         QVERIFY(f.window->isVisible());
         const QString prefix = QStringLiteral("rastrel.ini: ");
-        QCOMPARE(loggedLines(f).size(), 1);
+        QTRY_COMPARE(loggedLines(f).size(), 1);
         const QString reported = loggedLines(f).first();
         QVERIFY2(reported.startsWith(prefix + QStringLiteral("Cannot open file")), qPrintable(reported));
         // Closing cannot read the file either: the save shows the same error in a box and writes nothing.
@@ -330,7 +330,7 @@ private slots:
         WindowFixture f(exe.path());
         f.start();
         QCOMPARE(f.window->geometry() == kArrangedGeometry, placed);
-        QCOMPARE(loggedLines(f), logged);
+        QTRY_COMPARE(loggedLines(f), logged); // the console shows its lines once a frame
     }
 
     void aHandWrittenOrDamagedFileRestoresWhatCanBeRead_data()
@@ -395,7 +395,7 @@ private slots:
         f.start(otherFolder());
         QVERIFY(f.window->isVisible());
         verify(f);
-        QCOMPARE(loggedLines(f), logged);
+        QTRY_COMPARE(loggedLines(f), logged); // the console shows its lines once a frame
     }
 };
 
