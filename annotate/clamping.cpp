@@ -1,11 +1,13 @@
 #include "annotate/clamping.h"
 
 #include "annotate/boxfiles.h"
+#include "base/error.h"
 #include "base/fields.h"
 #include "base/integertext.h"
 #include "base/textfile.h"
 #include "browse/filelist.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -30,8 +32,13 @@ QString clampedBoxLine(const QString &line)
 void clampBoxFile(const QString &boxFile)
 {
     TextFileContent content = readTextFile(boxFile);
-    for (QString &line : content.lines)
-        line = clampedBoxLine(line);
+    for (qsizetype index = 0; index < content.lines.size(); ++index) {
+        try {
+            content.lines[index] = clampedBoxLine(content.lines[index]);
+        } catch (const Error &error) {
+            throw Error(QStringLiteral("%1\n%2, line %3").arg(error.message(), QDir::toNativeSeparators(boxFile)).arg(index + 1));
+        }
+    }
     writeTextFile(boxFile, content.lines, content.encoding);
 }
 

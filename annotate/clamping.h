@@ -20,7 +20,8 @@ QString clampedCoordinate(QStringView text);
 QString clampedBoxLine(const QString &line);
 
 // Rewrites a box file with every line clamped, in the encoding it was read in. A bad line throws
-// before anything is written, so the file stays as it was.
+// the conversion error with the file and line number before anything is written, so the file
+// stays as it was.
 void clampBoxFile(const QString &boxFile);
 
 // Clamps the box file of every listed image of the folder, in list order; images without one are

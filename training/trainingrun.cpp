@@ -49,6 +49,16 @@ constexpr Placeholder kPlaceholders[] = {
     {u"%bgthresh%", 105},
 };
 
+// The script takes every value as one line of text; a line break inside a value would end that
+// line early and hand the rest to the shell as commands.
+QString scriptValue(QStringView placeholder, const QString &value)
+{
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        throw Error(QStringLiteral("The training script cannot be written: the value for %1 holds a line break (\"%2\").")
+                        .arg(placeholder, QString(value).replace(u'\r', u' ').replace(u'\n', u' ')));
+    return value;
+}
+
 QString withoutTrailingDelimiter(QString path)
 {
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -115,6 +125,19 @@ int moveCascadeFiles(const QString &folder, const QString &target)
                             .arg(QDir::toNativeSeparators(file.filePath()), QDir::toNativeSeparators(moved)));
     }
     return int(files.size());
+}
+
+// A property read as a whole number; the error names the property, also when its row is missing.
+int wholeNumberProperty(const MemTable &properties, int fieldIndex)
+{
+    const int row = rastrel::propertyRow(properties, fieldIndex);
+    if (row < 0)
+        throw Error(QStringLiteral("The cascade has no property %1; it needs one with a whole number.").arg(fieldIndex));
+    try {
+        return toInteger(properties.text(row, FieldValue));
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("%1\nProperty %2 \"%3\"").arg(error.message()).arg(fieldIndex).arg(properties.text(row, FieldName)));
+    }
 }
 
 } // namespace
@@ -191,7 +214,7 @@ quint32 TrainingRun::randomSeed() const
 
 int TrainingRun::gaugeMaximum(int fieldIndex) const
 {
-    const int maximum = toInteger(property(fieldIndex));
+    const int maximum = wholeNumberProperty(m_properties, fieldIndex);
     if (maximum < 0)
         throw Error(QStringLiteral("The gauge maximum %1 (property %2) is out of range.").arg(maximum).arg(fieldIndex));
     return maximum;
@@ -207,7 +230,8 @@ QString TrainingRun::expandPlaceholders(QString text) const
             value = m_cascadeFolder + QStringLiteral("classifier");
         else
             value = property(placeholder.fieldIndex);
-        text.replace(QString::fromUtf16(placeholder.text), value, Qt::CaseInsensitive);
+        const QString name = QString::fromUtf16(placeholder.text);
+        text.replace(name, scriptValue(name, value), Qt::CaseInsensitive);
     }
     return text;
 }
@@ -286,9 +310,12 @@ void TrainingRun::prepare()
     const int negatives = countImages(m_cascadeFolder + QStringLiteral("negative_images"), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
     for (QString &line : script.lines) {
         line.replace(QStringLiteral("%numNeg%"), QString::number(negatives), Qt::CaseInsensitive);
-        line.replace(QStringLiteral("%numStages%"), property(kStageCountProperty), Qt::CaseInsensitive);
+        line.replace(QStringLiteral("%numStages%"), scriptValue(u"%numStages%", property(kStageCountProperty)),
+            Qt::CaseInsensitive);
     }
-    writeTextFile(m_exeFolder + QStringLiteral("m.cmd"), script.lines, script.encoding);
+    // UTF-8 with its mark whatever the template's encoding: the paths in it must reach the tools as
+    // the file system spells them.
+    writeTextFile(m_exeFolder + QStringLiteral("m.cmd"), script.lines, TextEncoding::Utf8Bom);
 
     m_output.setBusy(true);
     m_output.resetGauge(GaugeId::Total, kRunningColour, gaugeMaximum(kStageCountProperty));
@@ -312,7 +339,7 @@ void TrainingRun::prepareSamples()
     const QString samplesFolder = m_exeFolder + QStringLiteral("samples");
     if (!QDir().mkpath(samplesFolder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(samplesFolder)));
-    removeFilesWithExtension(samplesFolder, QStringLiteral(".vec"));
+    clearSampleFolder(samplesFolder);
 
     m_seed = randomSeed();
     m_output.outLine(QStringLiteral("Random seed: %1").arg(m_seed));
@@ -322,7 +349,7 @@ void TrainingRun::prepareSamples()
             kNegativesListLines, [&random](int count) { return int(random.bounded(count)); }));
 
     m_positives = imagePaths(m_cascadeFolder + QStringLiteral("positive_images"));
-    const int samples = toInteger(property(kSamplesProperty));
+    const int samples = wholeNumberProperty(m_properties, kSamplesProperty);
     if (samples < 0)
         throw Error(QStringLiteral("The number of samples to generate (%1) cannot be negative.").arg(samples));
     m_sampleShares = sampleShares(samples, int(m_positives.size()));

@@ -46,6 +46,11 @@ QString desktopKey(const QString &key)
     return QStringLiteral("%1(%2x%3)").arg(key).arg(desktop().size().width()).arg(desktop().size().height());
 }
 
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
 QString fourNumbers(int a, int b, int c, int d)
 {
     return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
@@ -269,9 +274,24 @@ void WindowSettings::saveOnce()
         // Keeps what another program wrote to the file since it was read.
         m_file.reloadIfChanged();
         writePlacement();
-        for (const StoredValue &stored : std::as_const(m_values))
-            m_file.setValue(m_section, stored.key, stored.written());
-        m_file.setList(m_listSection, m_browser.imageListEntries());
+        // A value with a line break cannot be a line of the file: that one value is left out and
+        // reported, the rest is saved.
+        for (const StoredValue &stored : std::as_const(m_values)) {
+            const QString text = stored.written();
+            if (holdsLineBreak(text))
+                emit problem(QStringLiteral("%1: %2 holds a line break and was not saved").arg(kFileName, stored.key));
+            else
+                m_file.setValue(m_section, stored.key, text);
+        }
+        QStringList entries;
+        for (const QString &entry : m_browser.imageListEntries()) {
+            if (holdsLineBreak(entry))
+                emit problem(QStringLiteral("%1: the image name \"%2\" holds a line break and was left out of the saved list")
+                                 .arg(kFileName, QString(entry).replace(u'\r', u' ').replace(u'\n', u' ')));
+            else
+                entries.append(entry);
+        }
+        m_file.setList(m_listSection, entries);
         m_file.save();
     });
 }

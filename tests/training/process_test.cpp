@@ -321,7 +321,8 @@ TEST_F(CliTest, TrainRefusalsAndFailuresExitNonZeroWithTheReason)
     EXPECT_EQ(cli({"train"}).exitCode, 2);
     const Result unknown = cli({"train", "../elsewhere"});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_EQ(unknown.err, "rastrel-cli train: there is no cascade named '../elsewhere'\n");
+    EXPECT_EQ(unknown.err, "rastrel-cli train: A cascade name cannot contain the path delimiter \"/\".\n");
+    EXPECT_EQ(cli({"train", "nowhere"}).err, "rastrel-cli train: there is no cascade named 'nowhere'\n");
 
     makeCascade(QStringLiteral("empty"), {"a.jpg"}, {});
     const Result refused = cli({"train", "empty"});

@@ -26,8 +26,12 @@ int runFolderJob(const Invocation &invocation, const char *name, const char *des
         const QString folder = arguments.first();
         if (!QFileInfo(folder).isDir())
             throw Error(QStringLiteral("No such folder: %1").arg(QDir::toNativeSeparators(folder)));
-        job({folder, listJpegFiles(folder)});
-        return 0;
+        QStringList unopenable;
+        const QStringList images = listJpegFiles(folder, &unopenable);
+        for (const QString &image : std::as_const(unopenable))
+            std::fprintf(stderr, "rastrel-cli %s: %s\n", name, qPrintable(unopenableImageMessage(pathInFolder(folder, image))));
+        job({folder, images});
+        return unopenable.isEmpty() ? 0 : 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "rastrel-cli %s: %s\n", name, qPrintable(errorText(error)));
         return 1;

@@ -153,10 +153,15 @@ int runTrainCommand(const Invocation &invocation)
         return 2;
     }
     const QString name = arguments.at(0);
+    // A name the catalogue would refuse (a delimiter, only dots, a control character) never becomes a path.
+    if (const QString problem = folderNameProblem(name); !problem.isEmpty()) {
+        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(problem));
+        return 2;
+    }
     const QString exeFolder = invocation.exeFolder.endsWith(u'/') ? invocation.exeFolder : invocation.exeFolder + u'/';
     const QString cascadeFolder = cascadePathIn(exeFolder, name);
     const QString propertyFile = cascadeFolder + QStringLiteral("cascade.txt");
-    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u".." || !QFileInfo(propertyFile).isFile()) {
+    if (!QFileInfo(propertyFile).isFile()) {
         std::fprintf(stderr, "rastrel-cli train: there is no cascade named '%s'\n", qPrintable(name));
         return 2;
     }

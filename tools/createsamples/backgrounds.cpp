@@ -2,6 +2,8 @@
 
 #include "parallel.h"
 
+#include "base/listfile.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -21,6 +23,7 @@ std::vector<std::string> readLines(const std::string &listPath)
     if (!list)
         throw std::runtime_error("cannot read the background list " + listPath
             + (std::filesystem::exists(listPath) ? "" : ": it does not exist"));
+    skipUtf8ByteOrderMark(list);
     std::vector<std::string> lines;
     for (std::string line; std::getline(list, line);) {
         if (!line.empty() && line.back() == '\r')

@@ -3,6 +3,8 @@
 #include "trainingbudget.h"
 #include "trainingerror.h"
 
+#include "base/listfile.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -50,6 +52,7 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
     std::ifstream list(listPath);
     if (!list)
         throw TrainingError("Cannot open the background list \"" + listPath + "\".");
+    skipUtf8ByteOrderMark(list);
     const std::filesystem::path listFolder = std::filesystem::path(listPath).parent_path();
     std::vector<BackgroundImage> images;
     int named = 0, unreadable = 0, tooSmall = 0, tooLarge = 0;

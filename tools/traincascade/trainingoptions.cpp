@@ -158,8 +158,10 @@ TrainingOptions parseTrainingOptions(const std::vector<std::string>& arguments)
         throw TrainingError("-data, -vec and -bg are required.\n" + usageText());
     if (options.maxDepth > 10)
         throw TrainingError("-maxDepth must be at most 10, not " + std::to_string(options.maxDepth) + ".");
-    if (options.numThreads == 0)
-        options.numThreads = std::max(1u, std::thread::hardware_concurrency());
+    // More threads than the machine runs only cost memory; OpenCV's pool fails on absurd counts.
+    const int machineThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (options.numThreads == 0 || options.numThreads > machineThreads)
+        options.numThreads = machineThreads;
     return options;
 }
 
@@ -187,7 +189,7 @@ std::string usageText()
            "  [-maxDepth <max_depth_of_weak_tree = 1>]\n"
            "  [-maxWeakCount <max_weak_tree_count = 100>]\n"
            "  [-mode <BASIC(default) | CORE | ALL>]\n"
-           "  [-numThreads <number_of_threads = one per core>]\n"
+           "  [-numThreads <number_of_threads = one per core; more are cut to that>]\n"
            "  [-maxFeatureTableMb <memory_for_the_window_size's_features_in_Mb = 1024>]\n";
 }
 

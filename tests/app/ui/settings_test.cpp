@@ -300,6 +300,24 @@ private slots:
         QVERIFY(QFileInfo(settingsPath(exe.path() + u'/')).isDir());
     }
 
+    // A name with a line break cannot be a line of the file: it alone is left out, and the save goes on.
+    void anImageNameWithALineBreakIsLeftOutAndTheRestIsSaved()
+    {
+        QTemporaryDir exe;
+        QTemporaryDir odd;
+        for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("two\nlines.jpg"), QStringLiteral("z.jpg")})
+            writeJpeg(odd.filePath(name), 8, 8);
+        WindowFixture f(exe.path()); // an error box would fail the test
+        f.start(odd.path());
+        QCOMPARE(f.window->imageListEntries().size(), 3);
+        QVERIFY(f.window->close());
+        const QString saved = savedSettings(exe.path() + u'/');
+        QVERIFY2(saved.contains(QStringLiteral("\r\nCount=2\r\nItem0=a.jpg\r\nItem1=z.jpg\r\n")), qPrintable(saved));
+        QVERIFY2(saved.contains(QStringLiteral("\r\nShowCmd=")), qPrintable(saved));
+        QVERIFY(loggedLines(f).contains(
+            QStringLiteral("rastrel.ini: the image name \"two lines.jpg\" holds a line break and was left out of the saved list")));
+    }
+
     void aRectangleIsPlacedOnlyWhereItFitsTheScreen_data()
     {
         QTest::addColumn<QString>("placement");
