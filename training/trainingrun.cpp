@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <limits>
+
 namespace rastrel {
 
 namespace {
@@ -198,6 +200,20 @@ QString TrainingRun::property(int fieldIndex) const
     return row >= 0 ? m_properties.text(row, FieldValue) : QString();
 }
 
+quint32 TrainingRun::randomSeed() const
+{
+    const QString text = property(kSeedProperty);
+    if (text.trimmed().isEmpty())
+        return kDefaultSeed;
+    const std::optional<std::int64_t> seed = parseInteger64(text);
+    if (!seed || *seed < 0 || *seed > std::numeric_limits<quint32>::max()) {
+        throw Error(QStringLiteral("The random seed \"%1\" (property rngseed) is not a whole number from 0 to %2.")
+                        .arg(text)
+                        .arg(std::numeric_limits<quint32>::max()));
+    }
+    return quint32(*seed);
+}
+
 int TrainingRun::gaugeMaximum(int fieldIndex) const
 {
     const int maximum = wholeNumberProperty(m_properties, fieldIndex);
@@ -332,9 +348,12 @@ void TrainingRun::prepareSamples()
         throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(samplesFolder)));
     clearSampleFolder(samplesFolder);
 
+    m_seed = randomSeed();
+    m_output.outLine(QStringLiteral("Random seed: %1").arg(m_seed));
+    QRandomGenerator random(m_seed);
     writePathList(m_exeFolder + QStringLiteral("samplesneg.txt"),
         negativesListLines(imagePaths(m_cascadeFolder + QStringLiteral("negative_images")), m_exeFolder,
-            kNegativesListLines, [](int count) { return int(QRandomGenerator::global()->bounded(count)); }));
+            kNegativesListLines, [&random](int count) { return int(random.bounded(count)); }));
 
     m_positives = imagePaths(m_cascadeFolder + QStringLiteral("positive_images"));
     const int samples = wholeNumberProperty(m_properties, kSamplesProperty);
@@ -348,9 +367,10 @@ void TrainingRun::startNextSample()
 {
     const int i = m_nextSample++;
     const QString &positive = m_positives.at(i);
+    // Each image its own seed, so that no two images get the same distortions.
     const SampleJob job{positive, m_exeFolder + QStringLiteral("samplesneg.txt"),
         m_exeFolder + QStringLiteral("samples/") + QFileInfo(positive).fileName() + QStringLiteral(".vec"),
-        m_sampleShares[std::size_t(i)]};
+        m_sampleShares[std::size_t(i)], m_seed + quint32(i)};
     m_output.outLine(QStringLiteral("Processing sample #") + QString::number(i));
     m_runner.start(QStringLiteral("cmd"), sampleCommandArguments(sampleDictionary(m_properties, m_cascadeFolder), job));
 }

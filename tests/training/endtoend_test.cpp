@@ -86,6 +86,18 @@ TEST_P(EndToEndTraining, TheTrainedCascadeFindsTheObject)
     const CliResult trained = runCli(exe, {QStringLiteral("train"), QStringLiteral("logo")});
     ASSERT_EQ(trained.exitCode, 0) << trained.out.right(3000).toStdString() << trained.err.toStdString();
     ASSERT_TRUE(QFile::exists(folder + QStringLiteral("classifier/cascade.xml")));
+    EXPECT_TRUE(trained.out.contains(QStringLiteral("Random seed: 1\n"))) << trained.out.left(3000).toStdString();
+
+    // The same seed and images give the same cascade, byte for byte.
+    QFile first(folder + QStringLiteral("classifier/cascade.xml"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstCascade = first.readAll();
+    first.close();
+    const CliResult again = runCli(exe, {QStringLiteral("train"), QStringLiteral("logo")});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    QFile second(folder + QStringLiteral("classifier/cascade.xml"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), firstCascade);
 
     // The scene: a held-out photo with the object pasted in.
     QImage scene(kData + QStringLiteral("messi5.jpg"));

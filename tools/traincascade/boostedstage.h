@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boostrules.h"
 #include "cascade.h"
 #include "featurefamily.h"
 #include "trainingoptions.h"
@@ -17,7 +18,9 @@ struct StageStatistics {
 // Trains one stage by boosting regression trees over the stage's windows (Friedman, Hastie and
 // Tibshirani's Gentle, Discrete, Real or Logit AdaBoost), adding trees until the share of
 // negatives the stage still accepts drops to -maxFalseAlarmRate or -maxWeakCount trees are made.
-// The stage threshold lets at least -minHitRate of the positives through. Tree nodes index the
+// The stage threshold lets at least -minHitRate of the positives through, and as many more as
+// the false-alarm goal allows: a stage rejects no more than it must, which keeps it tolerant of
+// objects that differ a little from the training samples. Tree nodes index the
 // feature list the values were made from. Prints one table row per tree.
 class BoostedStageTrainer {
 public:
@@ -37,14 +40,15 @@ private:
         std::vector<BinSet> nodeLeftBins; // the bins each node sends left, parallel to tree.nodes
     };
 
+    template <class Rule> Stage trainWith(StageStatistics& statistics);
     std::vector<int> trimmedSamples() const;
-    GrownTree growTree(const std::vector<int>& active) const;
-    int growNode(std::vector<int>& samples, int depth, GrownTree& grown) const;
-    Split bestSplit(const std::vector<int>& samples) const;
-    double leafValue(const std::vector<int>& samples) const;
+    template <class Rule> int growNode(std::vector<int>& samples, int depth, GrownTree& grown) const;
+    template <class Rule> Split bestSplit(const std::vector<int>& samples) const;
+    template <class Rule> double leafValue(const std::vector<int>& samples) const;
     std::vector<float> treeOutputs(const GrownTree& grown) const;
-    void refreshLogitWeights();
     float stageThreshold() const;
+    // The lowest threshold that still rejects all but -maxFalseAlarmRate of the negatives.
+    float loosestThreshold() const;
 
     const TrainingOptions& m_options;
     const TrainingSamples& m_samples;
@@ -55,7 +59,7 @@ private:
     std::vector<double> m_labels;   // +1 positive, -1 negative
     std::vector<double> m_weights;
     std::vector<double> m_responses; // the value each tree is fitted to
-    std::vector<float> m_stageSums;  // accumulated in float as the detector does
+    std::vector<double> m_stageSums; // accumulated in double as the detector does
 };
 
 } // namespace rastrel::traincascade

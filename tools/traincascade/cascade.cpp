@@ -83,7 +83,7 @@ CascadeEvaluator::Verdict CascadeEvaluator::judge(const IntegralImages& integral
 bool CascadeEvaluator::accepts(const int* sum, const int* tilted, float normFactor) const
 {
     for (const Stage& stage : m_cascade.stages) {
-        float stageSum = 0;
+        double stageSum = 0;
         for (const WeakTree& tree : stage.trees)
             stageSum += treeValue(tree, sum, tilted, normFactor);
         if (!stagePasses(stageSum, stage.threshold))

@@ -52,12 +52,13 @@ struct Cascade {
     bool usesTiltedFeatures() const;
 };
 
-// The detector's own tolerance: a stage passes when its sum reaches the threshold less this.
+// The detector's own tolerance: a stage passes when its sum reaches the threshold less this. The
+// detector adds the leaves in double and takes the threshold less the tolerance in float.
 constexpr float kStageThresholdTolerance = 1e-5f;
 
-inline bool stagePasses(float sum, float threshold)
+inline bool stagePasses(double sum, float threshold)
 {
-    return sum >= threshold - kStageThresholdTolerance;
+    return sum >= double(threshold - kStageThresholdTolerance);
 }
 
 // A cascade bound to one integral-image stride, deciding windows as the detector does.

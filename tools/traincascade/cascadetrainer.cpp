@@ -5,6 +5,7 @@
 #include "featurefamily.h"
 #include "negativeminer.h"
 #include "samplefile.h"
+#include "trainingbudget.h"
 #include "trainingerror.h"
 #include "windowevaluation.h"
 #include "training/stagesummary.h"
@@ -194,6 +195,7 @@ void CascadeTrainer::run()
 {
     using Clock = std::chrono::steady_clock;
     cv::setNumThreads(m_options.numThreads);
+    checkFeatureTableBudget(m_options);
     std::error_code error;
     fs::create_directories(m_options.dataFolder, error);
     if (error || !fs::is_directory(m_options.dataFolder))
@@ -233,21 +235,22 @@ void CascadeTrainer::run()
             m_out << "NEG current samples: " << found << std::endl;
         });
         const double acceptanceRatio = mined.examined ? double(mined.found) / double(mined.examined) : 0.0;
-        if (mined.found < m_options.numNeg) {
-            throw TrainingError(
-                "Ran out of negatives in stage " + std::to_string(stage) + ": found " + std::to_string(mined.found)
-                + " of the " + std::to_string(m_options.numNeg) + " windows needed after looking at every one of the "
-                + std::to_string(miner.totalWindows()) + " windows of the " + std::to_string(miner.imageCount())
-                + " background images; the stages so far reject the rest. Add more background images (pictures "
-                "without the object, like the scenes it appears in), or lower -numNeg, or train fewer stages."
-                + (stage > 0 ? " The " + std::to_string(stage) + " finished stages are kept in cascade.xml." : ""));
-        }
         m_out << "NEG count : acceptanceRatio    " << mined.found << " : " << formatted("%.8g", acceptanceRatio)
               << std::endl;
         if (acceptanceRatio <= requiredFalseAlarmRate) {
             m_out << "The required false alarm rate " << requiredFalseAlarmRate
                   << " is reached; no further stage is needed." << std::endl;
             break;
+        }
+        if (mined.found < m_options.numNeg) {
+            throw TrainingError(
+                "Ran out of negatives in stage " + std::to_string(stage) + ": found " + std::to_string(mined.found)
+                + " of the " + std::to_string(m_options.numNeg) + " windows needed after going "
+                + std::to_string(miner.roundsBegun()) + " times over all of the about "
+                + std::to_string(miner.totalWindows()) + " windows of the " + std::to_string(miner.imageCount())
+                + " background images; the stages so far reject the rest. Add more background images (pictures "
+                "without the object, like the scenes it appears in), or lower -numNeg, or train fewer stages."
+                + (stage > 0 ? " The " + std::to_string(stage) + " finished stages are kept in cascade.xml." : ""));
         }
         if (m_options.acceptanceRatioBreakValue >= 0 && acceptanceRatio < m_options.acceptanceRatioBreakValue) {
             m_out << "The acceptance ratio fell below -acceptanceRatioBreakValue "

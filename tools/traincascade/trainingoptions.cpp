@@ -146,6 +146,7 @@ TrainingOptions parseTrainingOptions(const std::vector<std::string>& arguments)
                  throw TrainingError(o + " must be BASIC, CORE or ALL, not \"" + v + "\".");
          }},
         {"-numThreads", [&](auto& o, auto& v) { options.numThreads = parseInteger(o, v, 1); }},
+        {"-maxFeatureTableMb", [&](auto& o, auto& v) { options.maxFeatureTableMb = parseInteger(o, v, 1); }},
     };
 
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -197,7 +198,8 @@ std::string usageText()
            "  [-maxDepth <max_depth_of_weak_tree = 1>]\n"
            "  [-maxWeakCount <max_weak_tree_count = 100>]\n"
            "  [-mode <BASIC(default) | CORE | ALL>]\n"
-           "  [-numThreads <number_of_threads = one per core; more are cut to that>]\n";
+           "  [-numThreads <number_of_threads = one per core; more are cut to that>]\n"
+           "  [-maxFeatureTableMb <memory_for_the_window_size's_features_in_Mb = 1024>]\n";
 }
 
 } // namespace rastrel::traincascade

@@ -37,6 +37,7 @@ struct TrainingOptions {
     FeatureType featureType = FeatureType::Haar;
     HaarMode mode = HaarMode::Basic;
     int numThreads = 0; // 0: one per core
+    int maxFeatureTableMb = 1024; // the most the window size's feature table may take
 };
 
 // Reads "-name value" pairs (and the lone flag -baseFormatSave); throws TrainingError naming the

@@ -176,14 +176,16 @@ private slots:
             QCOMPARE(samples.at(i),
                 (QStringList{"-maxxangle", "1.1", "-maxyangle", "1.1", "-maxzangle", "0.5", "-maxidev", "8", "-bgthresh",
                     "0", "-w", "4", "-h", "4", "-img", cascade + "positive_images/" + images.at(i), "-bg",
-                    exe + "samplesneg.txt", "-vec", exe + "samples/" + images.at(i) + ".vec", "-num", counts.at(i)}));
+                    exe + "samplesneg.txt", "-vec", exe + "samples/" + images.at(i) + ".vec", "-num", counts.at(i),
+                    "-rngseed", QString::number(1 + i)}));
         }
         const QString quotedImage = QString::fromStdString(quoteCommandWord((cascade + "positive_images/a.jpg").toStdString()));
         QVERIFY(logLines(f).contains(QStringLiteral("Log: Running command cmd with arguments: /c opencv_createsamples "
                                                     "-maxxangle 1.1  -maxyangle 1.1 -maxzangle 0.5 -maxidev 8 -bgthresh 0 "
                                                     "-w 4 -h 4 -img ")
             + quotedImage + QStringLiteral(" -bg \"") + exe + QStringLiteral("samplesneg.txt\" -vec \"") + exe
-            + QStringLiteral("samples/a.jpg.vec\" -num 2 ")));
+            + QStringLiteral("samples/a.jpg.vec\" -num 2 -rngseed 1 ")));
+        QVERIFY(logLines(f).contains(QStringLiteral("Random seed: 1")));
 
         // The backgrounds the sample tool saw: 1501 picks, relative to the program's folder.
         const QStringList backgrounds = fileLines(exe + QStringLiteral("samplesneg.copy"));
