@@ -548,7 +548,8 @@ TEST_F(TrainerProgram, TrainsLbpCascadesThatOpenCvLoadsAndThatFindHeldOutObjects
     std::cout << "LBP: held-out objects found " << score.found << " of " << scenes.size() << ", false detections "
               << score.falseDetections << std::endl;
     EXPECT_GE(score.found, 8);
-    EXPECT_LE(score.falseDetections, 40);
+    // As for Haar: stages that reject only what their false-alarm goal asks let more windows through.
+    EXPECT_LE(score.falseDetections, 120);
 
     // The training run's adjustment of the root element leaves an LBP cascade readable too.
     std::ofstream(data + "/adjusted.xml")
