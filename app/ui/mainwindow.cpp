@@ -7,6 +7,7 @@
 #include "annotate/ui/selectionmarker.h"
 #include "app/ui/maintoolbar.h"
 #include "app/ui/windowsettings.h"
+#include "base/buildinfo.h"
 #include "base/messages.h"
 #include "base/ui/statusline.h"
 #include "base/ui/titlelabel.h"
@@ -38,7 +39,8 @@ namespace rastrel {
 
 namespace {
 
-const QString kDesignedCaption = QStringLiteral("rastrel@example.org - Rastrel v0.0.0.11b - Images Tagging Taglune : ");
+const QString kDesignedCaption = QStringLiteral("rastrel@example.org - Rastrel v%1 - Images Tagging Taglune : ")
+                                      .arg(QLatin1String(kVersion));
 
 QSplitter *makeSplitter(const QString &name, Qt::Orientation orientation, int handleWidth, QWidget *parent)
 {
@@ -59,9 +61,9 @@ QVBoxLayout *stackLayout(QWidget *owner, int margin = 0, int spacing = 0)
 
 } // namespace
 
-MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *parent)
+MainWindow::MainWindow(const QString &dataFolder, Messages &messages, QWidget *parent)
     : QMainWindow(parent)
-    , m_exeFolder(exeFolder.endsWith(u'/') ? exeFolder : exeFolder + u'/')
+    , m_exeFolder(dataFolder.endsWith(u'/') ? dataFolder : dataFolder + u'/')
     , m_messages(messages)
     , m_caption(kDesignedCaption)
 {

@@ -33,8 +33,9 @@ class MainWindow : public QMainWindow, public CatalogueView
     Q_OBJECT
 
 public:
-    // exeFolder is the program's own folder: settings, tables and cascades live there.
-    MainWindow(const QString &exeFolder, Messages &messages, QWidget *parent = nullptr);
+    // dataFolder holds the settings, tables, training files and cascades: the program's own
+    // folder in a portable layout, the per-user data folder in an installed one.
+    MainWindow(const QString &dataFolder, Messages &messages, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     QString exeFolder() const { return m_exeFolder; }

@@ -1,5 +1,7 @@
+#include "tools/cli/commandoptions.h"
 #include "tools/cli/commands.h"
 
+#include "base/cascadefolder.h"
 #include "base/error.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/memtable.h"
@@ -135,24 +137,18 @@ QString oneLine(QString text)
 
 int runTrainCommand(const Invocation &invocation)
 {
-    const QStringList &arguments = invocation.arguments;
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        std::printf("Usage: rastrel-cli train CASCADE\n\n"
-                    "Trains the cascade from its positive and negative images, as the window's run button\n"
-                    "does: the log goes to standard output; Ctrl+C stops the training. Exits with 0 when\n"
-                    "a cascade file was produced.\n");
-        return 0;
-    }
-    if (arguments.size() != 1) {
-        std::fprintf(stderr, "Usage: rastrel-cli train CASCADE\n");
-        return 2;
-    }
-    const QString name = arguments.at(0);
-    const QString exeFolder = invocation.exeFolder.endsWith(u'/') ? invocation.exeFolder : invocation.exeFolder + u'/';
-    const QString cascadeFolder = cascadePathIn(exeFolder, name);
-    const QString propertyFile = cascadeFolder + QStringLiteral("cascade.txt");
+    CommandOptions options("train", QStringLiteral("CASCADE"),
+        QStringLiteral("Trains the cascade from its positive and negative images, as the window's run button\n"
+                       "does: the log goes to standard output; Ctrl+C stops the training. Exits with 0 when\n"
+                       "a cascade file was produced."));
+    if (const std::optional<int> done = options.parse(invocation.arguments, 1, 1))
+        return *done;
+    const QString name = options.positionalArguments().first();
+    const QString dataFolder = invocation.dataFolder.endsWith(u'/') ? invocation.dataFolder : invocation.dataFolder + u'/';
+    const CascadeFolder cascade(dataFolder, name);
+    const QString propertyFile = cascade.propertyFile();
     if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u".." || !QFileInfo(propertyFile).isFile()) {
-        std::fprintf(stderr, "rastrel-cli train: there is no cascade named '%s'\n", qPrintable(name));
+        options.printError(QStringLiteral("there is no cascade named '%1'").arg(name));
         return 2;
     }
 
@@ -160,7 +156,7 @@ int runTrainCommand(const Invocation &invocation)
     try {
         MemTable properties(propertyTableColumns());
         properties.loadFromTextFile(propertyFile);
-        TrainingRun run(exeFolder, cascadeFolder, properties, output);
+        TrainingRun run(dataFolder, cascade.path(), properties, output);
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptSockets) != 0)
             throw Error(QStringLiteral("Cannot set up the interrupt handling."));
@@ -177,13 +173,13 @@ int runTrainCommand(const Invocation &invocation)
 
         run.run();
         std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
-        std::printf("Trained cascade: %s\n", qPrintable(cascadeFolder + QStringLiteral("classifier/cascade.xml")));
+        std::printf("Trained cascade: %s\n", qPrintable(cascade.classifierFile()));
         return 0;
     } catch (const TrainingStopped &stopped) {
-        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(stopped.message()));
+        options.printError(stopped.message());
         return 130;
     } catch (const Error &error) {
-        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(error.message())));
+        options.printError(oneLine(error.message()));
         return 1;
     }
 }
