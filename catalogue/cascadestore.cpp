@@ -6,7 +6,7 @@
 #include "base/integertext.h"
 #include "base/messages.h"
 #include "base/textfile.h"
-#include "browse/filelist.h"
+#include "base/folderpath.h"
 #include "catalogue/catalogueview.h"
 #include "catalogue/propertytable.h"
 #include "catalogue/sizelist.h"
@@ -83,20 +83,9 @@ CascadeStore::CascadeStore(const QString &exeFolder, CatalogueView &view)
     QObject::connect(&m_cascadeList, &MemTable::currentRowChanged, [this] { m_listPastEnd = false; });
 }
 
-QString cascadePathIn(const QString &exeFolder, const QString &value)
-{
-    QString path = exeFolder;
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    path += QStringLiteral("cascades/") + value;
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
-
 QString CascadeStore::cascadePath(const QString &value) const
 {
-    return cascadePathIn(m_exeFolder, value);
+    return CascadeFolder(m_exeFolder, value).path();
 }
 
 int CascadeStore::findProperty(int fieldIndex) const
@@ -334,10 +323,10 @@ void CascadeStore::createCascade(const QString &name, const QString &widthText, 
         setCascadeProperty(property, sampleHeight);
     m_view.setMarkerSize(sample.width(), sample.height());
 
-    const QString folder = cascadePath(QString()) + name + u'/';
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Cannot create the folder %1").arg(folder));
-    m_propertyTable.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+    const CascadeFolder folder(m_exeFolder, name);
+    if (!QDir().mkpath(folder.path()))
+        throw Error(QStringLiteral("Cannot create the folder %1").arg(folder.path()));
+    m_propertyTable.saveToTextFile(folder.propertyFile());
     saveCascadeList();
     m_cascadeColors.setColorText(name, QStringLiteral("clGreen"));
 }

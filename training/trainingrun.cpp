@@ -2,6 +2,7 @@
 
 #include "base/integertext.h"
 #include "base/textfile.h"
+#include "base/folderpath.h"
 #include "browse/filelist.h"
 #include "catalogue/propertytable.h"
 #include "training/samplefiles.h"
@@ -111,7 +112,7 @@ int countFilesWithExtension(const QString &folder, const QString &extension)
 TrainingRun::TrainingRun(
     const QString &exeFolder, const QString &cascadeFolder, const MemTable &properties, TrainingOutput &output)
     : m_exeFolder(exeFolder)
-    , m_cascadeFolder(cascadeFolder)
+    , m_cascade(cascadeFolder)
     , m_properties(properties.columns())
     , m_output(output)
     , m_runner(exeFolder, [this](const QString &line) { m_output.outLine(line); })
@@ -148,9 +149,9 @@ QString TrainingRun::expandPlaceholders(QString text) const
     for (const Placeholder &placeholder : kPlaceholders) {
         QString value;
         if (placeholder.fieldIndex == 0)
-            value = m_cascadeFolder;
+            value = m_cascade.path();
         else if (placeholder.fieldIndex == -1)
-            value = m_cascadeFolder + QStringLiteral("classifier");
+            value = m_cascade.classifierFolder();
         else
             value = property(placeholder.fieldIndex);
         text.replace(QString::fromUtf16(placeholder.text), value, Qt::CaseInsensitive);
@@ -196,18 +197,17 @@ void TrainingRun::run()
     } endOfRun{m_output};
 
     TextFileContent script = readTextFile(m_exeFolder + QStringLiteral("m.cmd.temp"));
-    for (const QString &folder : {QStringLiteral("classifier"), QStringLiteral("positive_images"),
-             QStringLiteral("negative_images")}) {
-        if (!QDir().mkpath(m_cascadeFolder + folder))
-            throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(m_cascadeFolder + folder)));
+    for (const QString &folder : {m_cascade.classifierFolder(), m_cascade.positiveImages(), m_cascade.negativeImages()}) {
+        if (!QDir().mkpath(folder))
+            throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
     }
     for (QString &line : script.lines)
         line = expandPlaceholders(line);
 
-    const int positives = countImages(m_cascadeFolder + QStringLiteral("positive_images"), kPositiveCountProperty, QStringLiteral("No positive images found.\r\nYou must add positive images to run training!"));
+    const int positives = countImages(m_cascade.positiveImages(), kPositiveCountProperty, QStringLiteral("No positive images found.\r\nYou must add positive images to run training!"));
     for (QString &line : script.lines)
         line.replace(QStringLiteral("%numPos%"), QString::number(positives), Qt::CaseInsensitive);
-    const int negatives = countImages(m_cascadeFolder + QStringLiteral("negative_images"), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
+    const int negatives = countImages(m_cascade.negativeImages(), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
     for (QString &line : script.lines) {
         line.replace(QStringLiteral("%numNeg%"), QString::number(negatives), Qt::CaseInsensitive);
         line.replace(QStringLiteral("%numStages%"), property(kStageCountProperty), Qt::CaseInsensitive);
@@ -225,8 +225,8 @@ void TrainingRun::runPipeline()
     m_output.resetGauge(GaugeId::Neg, kRunningColour, gaugeMaximum(kNegativeCountProperty));
     m_output.resetGauge(GaugeId::Sample, kRunningColour, gaugeMaximum(kPositiveCountProperty));
 
-    writeImageList(m_cascadeFolder + QStringLiteral("negative_images"), m_exeFolder + QStringLiteral("negatives.txt"));
-    writeImageList(m_cascadeFolder + QStringLiteral("positive_images"), m_exeFolder + QStringLiteral("positives.txt"));
+    writeImageList(m_cascade.negativeImages(), m_exeFolder + QStringLiteral("negatives.txt"));
+    writeImageList(m_cascade.positiveImages(), m_exeFolder + QStringLiteral("positives.txt"));
     throwIfStopped();
     createSamples();
     mergeSamples();
@@ -253,7 +253,7 @@ void TrainingRun::writeImageList(const QString &folder, const QString &listFile)
 void TrainingRun::createSamples()
 {
     m_output.setStatus(QStringLiteral("Creating sample vec images..."));
-    const PropertyDictionary dictionary = sampleDictionary(m_properties, m_cascadeFolder);
+    const PropertyDictionary dictionary = sampleDictionary(m_properties, m_cascade.path());
     const QString samplesFolder = m_exeFolder + QStringLiteral("samples");
     if (!QDir().mkpath(samplesFolder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(samplesFolder)));
@@ -261,7 +261,7 @@ void TrainingRun::createSamples()
 
     const QString negativesList = m_exeFolder + QStringLiteral("samplesneg.txt");
     writePathList(negativesList,
-        negativesListLines(imagePaths(m_cascadeFolder + QStringLiteral("negative_images")), m_exeFolder,
+        negativesListLines(imagePaths(m_cascade.negativeImages()), m_exeFolder,
             kNegativesListLines, [](int count) { return int(QRandomGenerator::global()->bounded(count)); }));
     struct RemoveList
     {
@@ -269,7 +269,7 @@ void TrainingRun::createSamples()
         ~RemoveList() { QFile::remove(path); }
     } removeList{negativesList};
 
-    const QStringList positives = imagePaths(m_cascadeFolder + QStringLiteral("positive_images"));
+    const QStringList positives = imagePaths(m_cascade.positiveImages());
     const int samples = toInteger(property(kSamplesProperty));
     if (samples < 0)
         throw Error(QStringLiteral("The number of samples to generate (%1) cannot be negative.").arg(samples));
@@ -308,12 +308,12 @@ void TrainingRun::mergeSamples()
 void TrainingRun::clearClassifierFolder()
 {
     m_output.setStatus(QStringLiteral("Clearing classifier file path..."));
-    removeFilesWithExtension(m_cascadeFolder + QStringLiteral("classifier"), QStringLiteral(".xml"));
+    removeFilesWithExtension(m_cascade.classifierFolder(), QStringLiteral(".xml"));
 }
 
 void TrainingRun::adjustTrainedCascade()
 {
-    const QString path = m_cascadeFolder + QStringLiteral("classifier/cascade.xml");
+    const QString path = m_cascade.classifierFile();
     TextFileContent cascade = readTextFile(path);
     for (QString &line : cascade.lines)
         line.replace(QStringLiteral("<cascade>"), QStringLiteral("<cascade type_id=\"opencv-haar-classifier\">"));

@@ -7,6 +7,8 @@
 //   writes -data/cascade.xml;
 // - under any other name it prints each argument on a line of its own, in brackets.
 
+#include "base/samplefileformat.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,13 +38,6 @@ void recordCall(const char *file, int argc, char *argv[])
     calls << '\n';
 }
 
-void writeInt32(std::ofstream &out, std::int32_t value)
-{
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    out.write(reinterpret_cast<const char *>(bytes), 4);
-}
-
 int createSamples(int argc, char *argv[])
 {
     recordCall("createsamples.calls", argc, argv);
@@ -52,9 +47,7 @@ int createSamples(int argc, char *argv[])
     std::ifstream background(given["-bg"], std::ios::binary);
     std::ofstream("samplesneg.copy", std::ios::binary) << background.rdbuf();
     std::ofstream vec(given["-vec"], std::ios::binary);
-    writeInt32(vec, count);
-    writeInt32(vec, size);
-    writeInt32(vec, 0);
+    vec << rastrel::samplefile::encodeHeader({count, size});
     // Sample bytes that differ from image to image and from sample to sample.
     const std::string &image = given["-img"];
     for (int sample = 0; sample < count; ++sample) {

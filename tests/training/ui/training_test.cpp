@@ -1,4 +1,5 @@
 #include "base/commandline.h"
+#include "base/samplefileformat.h"
 #include "catalogue/cascadestore.h"
 #include "support/windowfixture.h"
 #include "training/trainingfolder.h"
@@ -9,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QtEndian>
 
 #include <map>
 
@@ -182,9 +182,7 @@ private slots:
         QVERIFY(!QFile::exists(exe + QStringLiteral("samples/y.VEC")));
         QVERIFY(QFile::exists(exe + QStringLiteral("samples/notes.txt")));
         QVERIFY(!QFile::exists(cascade + QStringLiteral("classifier/old.xml")));
-        QByteArray merged(12, '\0');
-        qToLittleEndian<qint32>(5, merged.data());
-        qToLittleEndian<qint32>(16, merged.data() + 4);
+        QByteArray merged = QByteArray::fromStdString(samplefile::encodeHeader({5, 16}));
         for (const QString &image : images)
             merged += readBytes(exe + "samples/" + image + ".vec").mid(12);
         QCOMPARE(merged.size(), 12 + 5 * 33);
