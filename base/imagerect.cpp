@@ -4,11 +4,11 @@
 
 namespace rastrel {
 
-long long ImageRect::area() const
+double ImageRect::area() const
 {
     if (isEmpty())
         return 0;
-    return (static_cast<long long>(right) - left) * (static_cast<long long>(bottom) - top);
+    return (static_cast<double>(right) - left) * (static_cast<double>(bottom) - top);
 }
 
 ImageRect ImageRect::intersected(const ImageRect &other) const
@@ -20,9 +20,9 @@ ImageRect ImageRect::intersected(const ImageRect &other) const
 
 double intersectionOverUnion(const ImageRect &a, const ImageRect &b)
 {
-    const long long common = a.intersected(b).area();
-    const long long joined = a.area() + b.area() - common;
-    return joined > 0 ? static_cast<double>(common) / static_cast<double>(joined) : 0.0;
+    const double common = a.intersected(b).area();
+    const double joined = a.area() + b.area() - common;
+    return joined > 0 ? common / joined : 0.0;
 }
 
 std::vector<RectMatch> matchOneToOne(const std::vector<ImageRect> &detections,

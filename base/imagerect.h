@@ -19,8 +19,9 @@ struct ImageRect
 
     int width() const { return right - left; }
     int height() const { return bottom - top; }
-    // Width times height in 64 bits; 0 for an empty or inverted rectangle.
-    long long area() const;
+    // Width times height, 0 for an empty or inverted rectangle; a double because the product of
+    // two 32-bit extents can pass 64-bit integers.
+    double area() const;
     bool isEmpty() const { return right <= left || bottom <= top; }
     // Inside and off every edge: a point on an edge is outside.
     bool containsStrictly(int x, int y) const { return left < x && x < right && top < y && y < bottom; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace rastrel {
 namespace {
 
@@ -13,8 +15,9 @@ TEST(ImageRect, OverlapIsIntersectionOverUnion)
     EXPECT_DOUBLE_EQ(intersectionOverUnion(square, ImageRect::fromSize(10, 0, 10, 10)), 0.0); // touching edges
     EXPECT_DOUBLE_EQ(intersectionOverUnion(square, ImageRect{5, 5, 5, 5}), 0.0);             // empty
     // Coordinates whose products pass 32 bits.
-    const ImageRect huge{-2000000000, -2000000000, 2000000000, 2000000000};
+    const ImageRect huge{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
     EXPECT_DOUBLE_EQ(intersectionOverUnion(huge, huge), 1.0);
+    EXPECT_NEAR(intersectionOverUnion(huge, ImageRect{0, INT_MIN, INT_MAX, INT_MAX}), 0.5, 1e-9);
 }
 
 struct MatchCase
