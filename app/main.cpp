@@ -18,11 +18,12 @@ namespace {
 struct CommandLine
 {
     QCommandLineParser parser;
-    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")};
     QCommandLineOption version = parser.addVersionOption();
 
     CommandLine()
     {
+        parser.addOption(help);
         parser.setApplicationDescription(QStringLiteral(
             "Browse JPEG photos, mark labelled boxes, cut samples and train Haar cascades.\n"
             "Opens the folder or the .jpg file given, or the folder the last session left open."));

@@ -9,9 +9,10 @@ namespace rastrel::cli {
 CommandOptions::CommandOptions(const char *command, const QString &argumentsSyntax, const QString &description)
     : m_command(QString::fromLatin1(command))
     , m_argumentsSyntax(argumentsSyntax)
-    , m_help(m_parser.addHelpOption())
+    , m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."))
     , m_version(m_parser.addVersionOption())
 {
+    m_parser.addOption(m_help);
     m_parser.setApplicationDescription(description);
 }
 
