@@ -1,12 +1,10 @@
 #include "catalogue/cascadestore.h"
 
-#include "annotate/boxfiles.h"
 #include "base/ansi.h"
 #include "base/error.h"
 #include "base/integertext.h"
 #include "base/messages.h"
 #include "base/textfile.h"
-#include "base/folderpath.h"
 #include "catalogue/catalogueview.h"
 #include "catalogue/propertytable.h"
 #include "catalogue/sizelist.h"
@@ -412,34 +410,10 @@ bool CascadeStore::renameCascade(const QString &oldName, const QString &newName)
     setCascadeProperty(kNameProperty, newName);
     m_view.showCascadeLabel(newName);
     if (answer == MessageButton::Ok) {
-        const int changed = renameLabelInFiles(oldName, newName);
+        const int changed = m_view.renameLabelInImageFiles(oldName, newName);
         m_view.setStatus(QStringLiteral("Total #%1  *..bboxes.labels.tsv files were changed.").arg(changed));
     }
     return true;
-}
-
-int CascadeStore::renameLabelInFiles(const QString &oldName, const QString &newName)
-{
-    int changedFiles = 0;
-    const QString folder = m_view.imageFolderText();
-    for (const QString &entry : m_view.imageListEntries()) {
-        const QString labelFile = labelFileOf(pathInFolder(folder, entry));
-        if (!QFileInfo(labelFile).isFile())
-            continue;
-        TextFileContent content = readTextFile(labelFile);
-        bool replaced = false;
-        for (QString &line : content.lines) {
-            if (line == oldName) {
-                line = newName;
-                replaced = true;
-            }
-        }
-        if (replaced) {
-            writeTextFile(labelFile, content.lines, content.encoding);
-            ++changedFiles;
-        }
-    }
-    return changedFiles;
 }
 
 } // namespace rastrel

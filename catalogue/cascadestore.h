@@ -74,9 +74,6 @@ public:
     // its name (property 1), saves the property file and takes over a changed colour. Returns
     // whether the colour changed.
     bool applyPropertyEdit(int editedProperty);
-    // Replaces, in the label files of the listed images, every line equal to oldName by newName;
-    // returns how many files were rewritten.
-    int renameLabelInFiles(const QString &oldName, const QString &newName);
 
 private:
     int findProperty(int fieldIndex) const;

@@ -1,5 +1,6 @@
 #include "app/ui/mainwindow.h"
 
+#include "annotate/boxfiles.h"
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/annotationpanel.h"
 #include "annotate/ui/samplecropper.h"
@@ -275,9 +276,9 @@ void MainWindow::showCascadeLabel(const QString &name)
     m_annotationBoxes->labelSelected(name);
 }
 
-QString MainWindow::imageFolderText() const
+int MainWindow::renameLabelInImageFiles(const QString &oldName, const QString &newName)
 {
-    return m_browser->pathText();
+    return renameLabelInFiles(m_browser->pathText(), m_browser->imageListEntries(), oldName, newName);
 }
 
 QStringList MainWindow::imageListEntries() const

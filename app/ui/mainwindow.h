@@ -52,14 +52,14 @@ public:
     TrainingPanel &training() { return *m_trainingPanel; }
     AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
     SelectionMarker &selectionMarker() { return *m_selectionMarker; }
+    QStringList imageListEntries() const;
 
     // What the catalogue needs from the window.
     Messages &messages() override { return m_messages; }
     void setStatus(const QString &text) override;
     void setMarkerSize(int width, int height) override;
     void showCascadeLabel(const QString &name) override;
-    QString imageFolderText() const override;
-    QStringList imageListEntries() const override;
+    int renameLabelInImageFiles(const QString &oldName, const QString &newName) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
