@@ -8,6 +8,7 @@ namespace rastrel {
 //   cascades/cascadelist.dat          the list of cascades
 //   cascades/NAME/cascade.txt         a cascade's property table
 //   cascades/NAME/classifier/         the trainer's output, with cascade.xml the trained cascade
+//   cascades/NAME/classifier/previous/  the cascade files a running training set aside
 //   cascades/NAME/positive_images/    positive sample crops
 //   cascades/NAME/negative_images/    negative sample crops
 class CascadeFolder
@@ -28,6 +29,7 @@ public:
     QString propertyFile() const { return m_path + QStringLiteral("cascade.txt"); }
     QString classifierFolder() const { return m_path + QStringLiteral("classifier"); }
     QString classifierFile() const { return m_path + QStringLiteral("classifier/cascade.xml"); }
+    QString previousClassifierFolder() const { return m_path + QStringLiteral("classifier/previous"); }
     QString positiveImages() const { return m_path + QStringLiteral("positive_images"); }
     QString negativeImages() const { return m_path + QStringLiteral("negative_images"); }
 

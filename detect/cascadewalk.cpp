@@ -26,6 +26,18 @@ void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, 
     ClassifierCache &classifiers, const DecodedImage &image, const std::function<void(const QString &)> &log,
     const std::function<void(const CascadeDetections &)> &found)
 {
+    detectWithCascades(
+        cascadeList, exeFolder, choice,
+        [&classifiers](const QString &cascadeFile, const DecodedImage &decoded) {
+            return classifiers.detect(cascadeFile, decoded);
+        },
+        image, log, found);
+}
+
+void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, const CascadeChoice &choice,
+    const CascadeDetector &detect, const DecodedImage &image, const std::function<void(const QString &)> &log,
+    const std::function<void(const CascadeDetections &)> &found)
+{
     // Each property file is read into this table, so the selected cascade's table stays as it is.
     MemTable properties(propertyTableColumns());
     for (int row = 0; row < cascadeList.rowCount(); ++row) {
@@ -44,7 +56,7 @@ void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, 
             continue;
         log(QStringLiteral("Loading cascade: ") + cascadeFile);
         CascadeDetections detections{name, cascadeBoxColor(propertyValue(properties, kColorProperty)),
-            classifiers.detect(cascadeFile, image)};
+            detect(cascadeFile, image)};
         log(QStringLiteral("total found: ") + QString::number(detections.boxes.size()));
         found(detections);
     }

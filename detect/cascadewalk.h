@@ -42,6 +42,14 @@ void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, 
     ClassifierCache &classifiers, const DecodedImage &image, const std::function<void(const QString &)> &log,
     const std::function<void(const CascadeDetections &)> &found);
 
+// Runs one cascade file on the image: ClassifierCache::detect, or a stand-in.
+using CascadeDetector = std::function<std::vector<ImageRect>(const QString &cascadeFile, const DecodedImage &image)>;
+
+// The same walk with the cascade files run by detect.
+void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, const CascadeChoice &choice,
+    const CascadeDetector &detect, const DecodedImage &image, const std::function<void(const QString &)> &log,
+    const std::function<void(const CascadeDetections &)> &found);
+
 // The colour a cascade's Color property gives its boxes: a colour text, or green when the
 // trimmed text is no colour.
 quint32 cascadeBoxColor(const QString &colorProperty);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <opencv2/objdetect.hpp>
 
@@ -17,45 +18,80 @@ struct ClassifierCache::Entry
 {
     qint64 size = -1;
     QDateTime modified;
-    cv::CascadeClassifier classifier;
-    // Why the file cannot be used; empty when it loaded.
+    // Parsed classifiers not in use at the moment.
+    std::vector<std::unique_ptr<cv::CascadeClassifier>> idle;
+    // Why the file cannot be used; empty when it loaded or was not parsed yet.
     QString failure;
+};
+
+// A classifier taken from an entry for one detection.
+struct ClassifierCache::Lease
+{
+    std::shared_ptr<Entry> entry;
+    std::unique_ptr<cv::CascadeClassifier> classifier;
 };
 
 ClassifierCache::ClassifierCache() = default;
 ClassifierCache::~ClassifierCache() = default;
 
-ClassifierCache::Entry &ClassifierCache::loaded(const QString &cascadeFile)
+ClassifierCache::Lease ClassifierCache::lease(const QString &cascadeFile)
 {
     const QFileInfo file(cascadeFile);
     const qint64 size = file.size();
     const QDateTime modified = file.lastModified();
-    std::shared_ptr<Entry> &entry = m_entries[cascadeFile];
-    if (entry && entry->size == size && entry->modified == modified)
-        return *entry;
-    entry = std::make_shared<Entry>();
-    entry->size = size;
-    entry->modified = modified;
-    ++m_parseCount;
-    try {
-        if (!entry->classifier.load(QFile::encodeName(cascadeFile).toStdString()) || entry->classifier.empty())
-            entry->failure = QStringLiteral("%1 is not a cascade the detector can load").arg(cascadeFile);
-    } catch (const cv::Exception &error) {
-        entry->failure = QStringLiteral("%1 cannot be loaded: %2").arg(cascadeFile, QString::fromStdString(error.msg));
+    Lease taken;
+    {
+        const QMutexLocker locker(&m_mutex);
+        std::shared_ptr<Entry> &entry = m_entries[cascadeFile];
+        if (!entry || entry->size != size || entry->modified != modified) {
+            entry = std::make_shared<Entry>();
+            entry->size = size;
+            entry->modified = modified;
+        }
+        taken.entry = entry;
+        if (!entry->failure.isEmpty())
+            throw Error(entry->failure);
+        if (!entry->idle.empty()) {
+            taken.classifier = std::move(entry->idle.back());
+            entry->idle.pop_back();
+            return taken;
+        }
     }
-    return *entry;
+    // Parsing takes a while; other detections go on meanwhile.
+    ++m_parseCount;
+    auto classifier = std::make_unique<cv::CascadeClassifier>();
+    QString failure;
+    try {
+        if (!classifier->load(QFile::encodeName(cascadeFile).toStdString()) || classifier->empty())
+            failure = QStringLiteral("%1 is not a cascade the detector can load").arg(cascadeFile);
+    } catch (const cv::Exception &error) {
+        failure = QStringLiteral("%1 cannot be loaded: %2").arg(cascadeFile, QString::fromStdString(error.msg));
+    }
+    if (!failure.isEmpty()) {
+        const QMutexLocker locker(&m_mutex);
+        taken.entry->failure = failure;
+        throw Error(failure);
+    }
+    taken.classifier = std::move(classifier);
+    return taken;
+}
+
+void ClassifierCache::giveBack(Lease &lease)
+{
+    const QMutexLocker locker(&m_mutex);
+    // A classifier of a file that changed meanwhile belongs to an entry nobody finds any more.
+    lease.entry->idle.push_back(std::move(lease.classifier));
 }
 
 std::vector<ImageRect> ClassifierCache::detect(const QString &cascadeFile, const DecodedImage &image)
 {
-    Entry &entry = loaded(cascadeFile);
-    if (!entry.failure.isEmpty())
-        throw Error(entry.failure);
+    Lease taken = lease(cascadeFile);
+    const auto returned = qScopeGuard([&] { giveBack(taken); });
     if (image.isNull())
         return {};
     std::vector<cv::Rect> found;
     try {
-        entry.classifier.detectMultiScale(
+        taken.classifier->detectMultiScale(
             image.pixels()->detectable, found, 1.1, 3, cv::CASCADE_DO_CANNY_PRUNING, cv::Size(8, 8), cv::Size());
     } catch (const cv::Exception &error) {
         throw Error(QStringLiteral("%1 cannot detect: %2").arg(cascadeFile, QString::fromStdString(error.msg)));

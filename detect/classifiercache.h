@@ -4,8 +4,10 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -15,7 +17,9 @@ class DecodedImage;
 
 // Trained cascade files, parsed once and kept: a file is parsed again only when its size or
 // modification time changed. A file that failed to parse keeps failing with the same message
-// until it changes.
+// until it changes. Safe to use from several threads at once: a parsed classifier serves one
+// detection at a time, and a detection that finds every classifier of its file busy parses one
+// more.
 class ClassifierCache
 {
 public:
@@ -34,10 +38,13 @@ public:
 
 private:
     struct Entry;
-    Entry &loaded(const QString &cascadeFile);
+    struct Lease;
+    Lease lease(const QString &cascadeFile);
+    void giveBack(Lease &lease);
 
+    QMutex m_mutex;
     QHash<QString, std::shared_ptr<Entry>> m_entries;
-    int m_parseCount = 0;
+    std::atomic<int> m_parseCount = 0;
 };
 
 } // namespace rastrel

@@ -3,13 +3,12 @@
 #include "base/error.h"
 #include "training/linesplitter.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <csignal>
-#include <exception>
+#include <memory>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -34,15 +33,23 @@ QString shownArguments(const QStringList &arguments)
 
 } // namespace
 
-CommandRunner::CommandRunner(const QString &workingFolder, LineSink outLine)
-    : m_workingFolder(workingFolder)
+CommandRunner::CommandRunner(const QString &workingFolder, LineSink outLine, QObject *parent)
+    : QObject(parent)
+    , m_workingFolder(workingFolder)
     , m_outLine(std::move(outLine))
 {
 }
 
 CommandRunner::~CommandRunner()
 {
-    killGroup();
+    if (m_process) {
+        // The program must not outlive its runner, nor report to it afterwards.
+        m_process->disconnect(this);
+        killGroup();
+        m_process->waitForFinished(-1);
+        delete m_process;
+    }
+    delete m_splitter;
 }
 
 QString CommandRunner::resolveProgram(const QString &executable) const
@@ -69,82 +76,80 @@ void CommandRunner::stop()
 {
     if (!m_process)
         return;
-    m_stopped = true;
+    m_end.stopped = true;
     killGroup();
 }
 
-bool CommandRunner::run(const QString &executable, const QStringList &arguments)
+void CommandRunner::start(const QString &executable, const QStringList &arguments)
 {
+    if (m_process)
+        throw Error(QStringLiteral("Cannot start the command \"%1\": another command is running.").arg(executable));
     m_outLine(QStringLiteral("Log: Running command ") + executable + QStringLiteral(" with arguments: ")
         + shownArguments(arguments));
-    m_stopped = false;
 
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(m_workingFolder);
-    process.setProgram(resolveProgram(executable));
-    process.setArguments(arguments);
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setWorkingDirectory(m_workingFolder);
+    process->setProgram(resolveProgram(executable));
+    process->setArguments(arguments);
     // A session of its own makes the program the leader of a group that stop() can end whole.
-    process.setChildProcessModifier([] { ::setsid(); });
+    process->setChildProcessModifier([] { ::setsid(); });
+    process->start();
+    // Only the start is awaited, which takes as long as a fork and an exec.
+    if (!process->waitForStarted(-1))
+        throw Error(QStringLiteral("Cannot start the command \"%1\": %2").arg(executable, process->errorString()));
 
-    process.start();
-    if (!process.waitForStarted(-1))
-        throw Error(QStringLiteral("Cannot start the command \"%1\": %2").arg(executable, process.errorString()));
-    m_process = &process;
-    struct Release
-    {
-        QProcess *&running;
-        ~Release() { running = nullptr; }
-    } release{m_process};
+    m_executable = executable;
+    m_end = CommandEnd();
+    delete m_splitter;
+    m_splitter = new LineSplitter;
+    m_process = process.release();
+    connect(m_process, &QProcess::readyRead, this, &CommandRunner::readOutput);
+    connect(m_process, &QProcess::finished, this, &CommandRunner::programEnded);
+}
 
-    LineSplitter splitter;
-    std::exception_ptr failure;
-    QEventLoop loop;
-    bool draining = false;
-    const auto handOn = [&](const QByteArray &line) { m_outLine(toolLineText(line)); };
-    const auto drain = [&] {
-        // Lines run the window's events, which may deliver more output; the outer call reads it
-        // in order.
-        if (draining || failure)
-            return;
-        draining = true;
-        char buffer[kReadSize];
-        try {
-            qint64 count;
-            while ((count = process.read(buffer, kReadSize)) > 0) {
-                for (const QByteArray &line : splitter.feed(buffer, count))
-                    handOn(line);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-            killGroup();
-            loop.quit();
+void CommandRunner::readOutput()
+{
+    if (m_end.failure)
+        return;
+    char buffer[kReadSize];
+    try {
+        qint64 count;
+        while ((count = m_process->read(buffer, kReadSize)) > 0) {
+            for (const QByteArray &line : m_splitter->feed(buffer, count))
+                m_outLine(toolLineText(line));
         }
-        draining = false;
-    };
-    QObject::connect(&process, &QProcess::readyRead, &loop, drain);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        // The loop also ends when the application quits; the program must not outlive the run.
-        if (!failure)
-            m_stopped = true;
+    } catch (...) {
+        m_end.failure = std::current_exception();
         killGroup();
-        process.waitForFinished(-1);
     }
-    drain();
-    if (failure)
-        std::rethrow_exception(failure);
-    if (const QByteArray last = splitter.finish(); !last.isEmpty())
-        handOn(last);
+}
 
-    // A program ended by a signal reports 128 + the signal, as a shell does.
-    const int exitCode = process.exitStatus() == QProcess::CrashExit ? 128 + process.exitCode() : process.exitCode();
-    if (exitCode != 0)
-        m_outLine(QStringLiteral("Command ") + executable + QStringLiteral(" failed with exit code: ")
-            + QString::number(exitCode));
-    return exitCode == 0 && !m_stopped;
+void CommandRunner::programEnded()
+{
+    readOutput();
+    std::unique_ptr<QProcess> process(m_process);
+    m_process = nullptr;
+    process->disconnect(this);
+    if (!m_end.failure) {
+        try {
+            if (const QByteArray last = m_splitter->finish(); !last.isEmpty())
+                m_outLine(toolLineText(last));
+            const int exitCode = process->exitStatus() == QProcess::CrashExit ? 128 + process->exitCode()
+                                                                              : process->exitCode();
+            m_end.exitCode = exitCode;
+            if (exitCode != 0)
+                m_outLine(QStringLiteral("Command ") + m_executable + QStringLiteral(" failed with exit code: ")
+                    + QString::number(exitCode));
+        } catch (...) {
+            m_end.failure = std::current_exception();
+        }
+    }
+    // The process object goes once its signal has returned; a handler of finished() may start the
+    // next program at once.
+    process.release()->deleteLater();
+    const CommandEnd end = m_end;
+    emit finished(end);
 }
 
 } // namespace rastrel

@@ -2,13 +2,13 @@
 
 #include "base/integertext.h"
 #include "base/textfile.h"
-#include "base/folderpath.h"
 #include "browse/filelist.h"
 #include "catalogue/propertytable.h"
 #include "training/samplefiles.h"
 #include "training/samplegeneration.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -73,17 +73,46 @@ QStringList imagePaths(const QString &folder)
     return paths;
 }
 
-void removeFilesWithExtension(const QString &folder, const QString &extension)
+QFileInfoList filesWithExtension(const QString &folder, const QString &extension)
 {
+    QFileInfoList found;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
-        if (!entry.fileName().toLower().endsWith(extension))
-            continue;
-        QFile file(entry.filePath());
-        if (!file.remove())
-            throw Error(QStringLiteral("Cannot delete file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(entry.filePath()), file.errorString()));
+        if (entry.fileName().toLower().endsWith(extension))
+            found.append(entry);
     }
+    return found;
+}
+
+void removeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.remove())
+        throw Error(QStringLiteral("Cannot delete file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void removeFilesWithExtension(const QString &folder, const QString &extension)
+{
+    for (const QFileInfo &entry : filesWithExtension(folder, extension))
+        removeFile(entry.filePath());
+}
+
+// Moves every .xml file of the folder into target, replacing what target held; returns how many.
+int moveCascadeFiles(const QString &folder, const QString &target)
+{
+    const QFileInfoList files = filesWithExtension(folder, QStringLiteral(".xml"));
+    if (files.isEmpty())
+        return 0;
+    if (!QDir().mkpath(target))
+        throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(target)));
+    removeFilesWithExtension(target, QStringLiteral(".xml"));
+    for (const QFileInfo &file : files) {
+        const QString moved = target + u'/' + file.fileName();
+        if (!QFile::rename(file.filePath(), moved))
+            throw Error(QStringLiteral("Cannot move file \"%1\" to \"%2\".")
+                            .arg(QDir::toNativeSeparators(file.filePath()), QDir::toNativeSeparators(moved)));
+    }
+    return int(files.size());
 }
 
 } // namespace
@@ -91,9 +120,9 @@ void removeFilesWithExtension(const QString &folder, const QString &extension)
 const QColor TrainingRun::kRunningColour(0xA6, 0xCA, 0xF0);
 const QColor TrainingRun::kDoneColour(0x00, 0x80, 0x00);
 
-TrainingStopped::TrainingStopped()
-    : Error(QStringLiteral("Training stopped by the user."))
+QString trainingLockFile(const QString &exeFolder)
 {
+    return exeFolder + QStringLiteral("training.lock");
 }
 
 int countFilesWithExtension(const QString &folder, const QString &extension)
@@ -109,16 +138,24 @@ int countFilesWithExtension(const QString &folder, const QString &extension)
     return count;
 }
 
-TrainingRun::TrainingRun(
-    const QString &exeFolder, const QString &cascadeFolder, const MemTable &properties, TrainingOutput &output)
-    : m_exeFolder(exeFolder)
+TrainingRun::TrainingRun(const QString &exeFolder, const QString &cascadeFolder, const MemTable &properties,
+    TrainingOutput &output, QObject *parent)
+    : QObject(parent)
+    , m_exeFolder(exeFolder)
     , m_cascade(cascadeFolder)
     , m_properties(properties.columns())
     , m_output(output)
-    , m_runner(exeFolder, [this](const QString &line) { m_output.outLine(line); })
+    , m_runner(exeFolder, [this](const QString &line) {
+        m_output.outLine(line);
+        if (m_step == Step::Training)
+            m_trainerOutput.readLine(line);
+    })
 {
     m_properties.loadBinaryForm(properties.binaryForm());
+    connect(&m_runner, &CommandRunner::finished, this, &TrainingRun::commandEnded);
 }
+
+TrainingRun::~TrainingRun() = default;
 
 int TrainingRun::propertyRow(int fieldIndex) const
 {
@@ -159,16 +196,10 @@ QString TrainingRun::expandPlaceholders(QString text) const
     return text;
 }
 
-void TrainingRun::throwIfStopped() const
-{
-    if (m_stopRequested || m_runner.wasStopped())
-        throw TrainingStopped();
-}
-
 void TrainingRun::stop()
 {
-    m_stopRequested = true;
-    m_runner.stop();
+    if (m_runner.isRunning())
+        m_runner.stop();
 }
 
 int TrainingRun::countImages(const QString &folder, int fieldIndex, const QString &refusal)
@@ -183,19 +214,47 @@ int TrainingRun::countImages(const QString &folder, int fieldIndex, const QStrin
     return count;
 }
 
-void TrainingRun::run()
+void TrainingRun::takeLock()
 {
-    m_output.startElapsedTimer(QDateTime::currentDateTime());
-    struct EndOfRun
-    {
-        TrainingOutput &output;
-        ~EndOfRun()
-        {
-            output.stopElapsedTimer();
-            output.setBusy(false);
-        }
-    } endOfRun{m_output};
+    auto lock = std::make_unique<QLockFile>(trainingLockFile(m_exeFolder));
+    // A run may last for days; only a holder that no longer runs makes the lock stale.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &application))
+            throw Error(QStringLiteral("Another training run is going on in this program folder: %1 (process %2 on %3) "
+                                       "holds %4. Wait until it ends, or stop it first.")
+                            .arg(application)
+                            .arg(pid)
+                            .arg(host, QDir::toNativeSeparators(trainingLockFile(m_exeFolder))));
+        throw Error(QStringLiteral("Cannot take the training lock %1.")
+                        .arg(QDir::toNativeSeparators(trainingLockFile(m_exeFolder))));
+    }
+    m_lock = std::move(lock);
+}
 
+void TrainingRun::start()
+{
+    if (isRunning())
+        return;
+    takeLock();
+    m_output.startElapsedTimer(QDateTime::currentDateTime());
+    try {
+        prepare();
+        prepareSamples();
+        m_step = Step::Samples;
+        startNextSample();
+    } catch (...) {
+        m_step = Step::Idle;
+        endRun();
+        throw;
+    }
+}
+
+void TrainingRun::prepare()
+{
     TextFileContent script = readTextFile(m_exeFolder + QStringLiteral("m.cmd.temp"));
     for (const QString &folder : {m_cascade.classifierFolder(), m_cascade.positiveImages(), m_cascade.negativeImages()}) {
         if (!QDir().mkpath(folder))
@@ -214,11 +273,6 @@ void TrainingRun::run()
     }
     writeTextFile(m_exeFolder + QStringLiteral("m.cmd"), script.lines, script.encoding);
 
-    runPipeline();
-}
-
-void TrainingRun::runPipeline()
-{
     m_output.setBusy(true);
     m_output.resetGauge(GaugeId::Total, kRunningColour, gaugeMaximum(kStageCountProperty));
     m_output.resetGauge(GaugeId::Pos, kRunningColour, gaugeMaximum(kPositiveCountProperty));
@@ -227,21 +281,6 @@ void TrainingRun::runPipeline()
 
     writeImageList(m_cascade.negativeImages(), m_exeFolder + QStringLiteral("negatives.txt"));
     writeImageList(m_cascade.positiveImages(), m_exeFolder + QStringLiteral("positives.txt"));
-    throwIfStopped();
-    createSamples();
-    mergeSamples();
-    throwIfStopped();
-
-    clearClassifierFolder();
-    m_output.setStatus(QStringLiteral("Running training procedure.."));
-    m_runner.run(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("m.cmd")});
-    throwIfStopped();
-
-    for (GaugeId gauge : {GaugeId::Total, GaugeId::Pos, GaugeId::Neg, GaugeId::Sample})
-        m_output.resetGauge(gauge, kDoneColour, -1);
-    adjustTrainedCascade();
-    m_output.setBusy(false);
-    m_output.setStatus(QStringLiteral("Done training procedure."));
 }
 
 void TrainingRun::writeImageList(const QString &folder, const QString &listFile)
@@ -250,38 +289,35 @@ void TrainingRun::writeImageList(const QString &folder, const QString &listFile)
     writePathList(listFile, imagePaths(folder));
 }
 
-void TrainingRun::createSamples()
+void TrainingRun::prepareSamples()
 {
     m_output.setStatus(QStringLiteral("Creating sample vec images..."));
-    const PropertyDictionary dictionary = sampleDictionary(m_properties, m_cascade.path());
     const QString samplesFolder = m_exeFolder + QStringLiteral("samples");
     if (!QDir().mkpath(samplesFolder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(samplesFolder)));
     removeFilesWithExtension(samplesFolder, QStringLiteral(".vec"));
 
-    const QString negativesList = m_exeFolder + QStringLiteral("samplesneg.txt");
-    writePathList(negativesList,
+    writePathList(m_exeFolder + QStringLiteral("samplesneg.txt"),
         negativesListLines(imagePaths(m_cascade.negativeImages()), m_exeFolder,
             kNegativesListLines, [](int count) { return int(QRandomGenerator::global()->bounded(count)); }));
-    struct RemoveList
-    {
-        const QString &path;
-        ~RemoveList() { QFile::remove(path); }
-    } removeList{negativesList};
 
-    const QStringList positives = imagePaths(m_cascade.positiveImages());
+    m_positives = imagePaths(m_cascade.positiveImages());
     const int samples = toInteger(property(kSamplesProperty));
     if (samples < 0)
         throw Error(QStringLiteral("The number of samples to generate (%1) cannot be negative.").arg(samples));
-    const std::vector<int> shares = sampleShares(samples, int(positives.size()));
-    for (int i = 0; i < positives.size(); ++i) {
-        const QString &positive = positives.at(i);
-        const SampleJob job{positive, negativesList,
-            samplesFolder + u'/' + QFileInfo(positive).fileName() + QStringLiteral(".vec"), shares[std::size_t(i)]};
-        m_output.outLine(QStringLiteral("Processing sample #") + QString::number(i));
-        m_runner.run(QStringLiteral("cmd"), sampleCommandArguments(dictionary, job));
-        throwIfStopped();
-    }
+    m_sampleShares = sampleShares(samples, int(m_positives.size()));
+    m_nextSample = 0;
+}
+
+void TrainingRun::startNextSample()
+{
+    const int i = m_nextSample++;
+    const QString &positive = m_positives.at(i);
+    const SampleJob job{positive, m_exeFolder + QStringLiteral("samplesneg.txt"),
+        m_exeFolder + QStringLiteral("samples/") + QFileInfo(positive).fileName() + QStringLiteral(".vec"),
+        m_sampleShares[std::size_t(i)]};
+    m_output.outLine(QStringLiteral("Processing sample #") + QString::number(i));
+    m_runner.start(QStringLiteral("cmd"), sampleCommandArguments(sampleDictionary(m_properties, m_cascade.path()), job));
 }
 
 void TrainingRun::mergeSamples()
@@ -305,10 +341,112 @@ void TrainingRun::mergeSamples()
     }
 }
 
-void TrainingRun::clearClassifierFolder()
+void TrainingRun::setClassifiersAside()
 {
+    // The working cascade stays until the run has made a new one: its files wait in previous/.
     m_output.setStatus(QStringLiteral("Clearing classifier file path..."));
-    removeFilesWithExtension(m_cascade.classifierFolder(), QStringLiteral(".xml"));
+    const QString classifier = m_cascade.classifierFolder();
+    const int moved = moveCascadeFiles(classifier, m_cascade.previousClassifierFolder());
+    m_classifiersSetAside = moved > 0;
+    if (m_classifiersSetAside)
+        m_output.outLine(QStringLiteral("Log: Moved the previous cascade files (%1) to %2")
+                             .arg(moved)
+                             .arg(QDir::toNativeSeparators(m_cascade.previousClassifierFolder())));
+}
+
+void TrainingRun::startTraining()
+{
+    QFile::remove(m_exeFolder + QStringLiteral("samplesneg.txt"));
+    mergeSamples();
+    setClassifiersAside();
+    m_output.setStatus(QStringLiteral("Running training procedure.."));
+    m_step = Step::Training;
+    m_runner.start(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("m.cmd")});
+}
+
+void TrainingRun::commandEnded(const CommandEnd &end)
+{
+    RunOutcome outcome;
+    // The stage count was read for the gauges before any tool ran.
+    outcome.stagesAsked = gaugeMaximum(kStageCountProperty);
+    try {
+        if (end.stopped) {
+            outcome.kind = RunOutcome::Kind::Stopped;
+        } else if (end.failure) {
+            std::rethrow_exception(end.failure);
+        } else if (m_step == Step::Samples) {
+            // A failed sample command is seen in the log and in the merge, as every other.
+            if (m_nextSample < m_positives.size())
+                startNextSample();
+            else
+                startTraining();
+            return;
+        } else {
+            const bool written = QFileInfo(m_cascade.classifierFile()).isFile();
+            outcome = m_trainerOutput.outcome(end.exitCode, written, outcome.stagesAsked);
+        }
+    } catch (const std::exception &error) {
+        outcome.kind = RunOutcome::Kind::Failed;
+        outcome.reason = errorText(error);
+    }
+    finish(outcome);
+}
+
+void TrainingRun::finish(RunOutcome outcome)
+{
+    if (m_step == Step::Samples)
+        QFile::remove(m_exeFolder + QStringLiteral("samplesneg.txt"));
+    const bool trainerRan = m_step == Step::Training;
+    m_step = Step::Idle;
+    try {
+        if (trainerRan) {
+            if (QFileInfo(m_cascade.classifierFile()).isFile()) {
+                adjustTrainedCascade();
+                if (m_classifiersSetAside)
+                    m_output.outLine(QStringLiteral("Log: The new cascade.xml replaces the previous one, which is kept in ")
+                        + QDir::toNativeSeparators(m_cascade.previousClassifierFolder()));
+            } else {
+                restorePreviousClassifiers();
+            }
+        }
+    } catch (const std::exception &error) {
+        outcome.kind = RunOutcome::Kind::Failed;
+        outcome.reason = errorText(error);
+    }
+    if (outcome.succeeded()) {
+        for (GaugeId gauge : {GaugeId::Total, GaugeId::Pos, GaugeId::Neg, GaugeId::Sample})
+            m_output.colourGauge(gauge, kDoneColour);
+        m_output.setBusy(false);
+        m_output.setStatus(QStringLiteral("Done training procedure."));
+    }
+    if (outcome.kind != RunOutcome::Kind::Trained) {
+        // The log's last line and the status say the same.
+        m_output.outLine(outcome.sentence());
+        m_output.setStatus(outcome.sentence());
+    }
+    endRun();
+    emit finished(outcome);
+}
+
+void TrainingRun::endRun()
+{
+    m_output.stopElapsedTimer();
+    m_output.setBusy(false);
+    m_lock.reset();
+}
+
+void TrainingRun::restorePreviousClassifiers()
+{
+    const QString classifier = m_cascade.classifierFolder();
+    if (!m_classifiersSetAside) {
+        m_output.outLine(QStringLiteral("Log: No cascade.xml was made; there was no previous cascade to put back."));
+        return;
+    }
+    // What the run left besides (stage files of a run that made no cascade) makes room for it.
+    removeFilesWithExtension(classifier, QStringLiteral(".xml"));
+    moveCascadeFiles(m_cascade.previousClassifierFolder(), classifier);
+    m_output.outLine(QStringLiteral("Log: No cascade.xml was made; the previous cascade files are back in ")
+        + QDir::toNativeSeparators(classifier));
 }
 
 void TrainingRun::adjustTrainedCascade()

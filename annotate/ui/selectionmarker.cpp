@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 
 namespace rastrel {
@@ -68,10 +67,6 @@ bool SelectionMarker::eventFilter(QObject *watched, QEvent *event)
 
 void SelectionMarker::pressed(QWidget *shape, const QMouseEvent &event)
 {
-    const QPoint position = event.position().toPoint();
-    // The status line lets pending events run, and one of them may show another image, which
-    // destroys the pressed box.
-    const QPointer<QWidget> pressed(shape);
     if (event.buttons() & Qt::RightButton) {
         if (annotationMode() && shape == m_marker)
             recordAnnotation();
@@ -79,9 +74,7 @@ void SelectionMarker::pressed(QWidget *shape, const QMouseEvent &event)
             emit cropRequested(m_marker->geometry());
         m_status.setStatus(QStringLiteral("Create Tag on (%1,%2)").arg(m_marker->x()).arg(m_marker->y()));
     }
-    if (!pressed)
-        return;
-    m_pressPosition = position;
+    m_pressPosition = event.position().toPoint();
     m_boxes.setSelectedAnnotation(shape == m_marker ? nullptr : static_cast<AnnotationBox *>(shape));
 }
 

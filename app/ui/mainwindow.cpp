@@ -208,8 +208,8 @@ void MainWindow::wireFeatures()
     connect(m_detection, &DetectionView::logLine, this, [this](const QString &line) {
         guarded(m_messages, [&] { m_logConsole->appendLine(line); });
     });
-    connect(m_detection, &DetectionView::status, this, &MainWindow::setStatus);
-    connect(m_trainingPanel, &TrainingPanel::busyChanged, m_detection, &DetectionView::setBusy);
+    connect(m_detection, &DetectionView::status, m_statusLine, &StatusLine::showReadout);
+    connect(m_trainingPanel, &TrainingPanel::runningCascadeChanged, m_catalogue, &CataloguePanel::setCascadeInTraining);
     connect(m_detection, &DetectionView::picturePressed, this, [this] { m_annotationBoxes->setSelectedAnnotation(nullptr); });
     connect(m_detection, &DetectionView::detectionPressed, m_cropper, &SampleCropper::captureDetection);
     connect(m_selectionMarker, &SelectionMarker::cropRequested, this,
@@ -294,6 +294,16 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_trainingPanel->isRunning()) {
+        if (m_messages.ask(QStringLiteral("The cascade \"%1\" is being trained. Stop the training and close the window?")
+                               .arg(m_trainingPanel->runningCascade()),
+                {MessageButton::Yes, MessageButton::No})
+            != MessageButton::Yes) {
+            event->ignore();
+            return;
+        }
+        m_trainingPanel->stopTraining();
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         m_settings->saveOnce();

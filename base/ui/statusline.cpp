@@ -1,6 +1,5 @@
 #include "base/ui/statusline.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace rastrel {
@@ -23,7 +22,12 @@ StatusLine::StatusLine(QWidget *parent)
 void StatusLine::setStatus(const QString &text)
 {
     m_panels[1]->setText(text);
-    QCoreApplication::processEvents();
+}
+
+void StatusLine::showReadout(const QString &text)
+{
+    if (!m_heldByRun)
+        m_panels[1]->setText(text);
 }
 
 void StatusLine::setElapsed(const QString &text)

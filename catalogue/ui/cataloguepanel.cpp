@@ -174,6 +174,10 @@ void CataloguePanel::showCurrentProperty()
 void CataloguePanel::commitValue(int tableRow, const QString &value)
 {
     guarded(m_view.messages(), [&] {
+        if (!m_cascadeInTraining.isEmpty() && m_store->currentCascadeName() == m_cascadeInTraining)
+            throw Error(QStringLiteral("The cascade \"%1\" is being trained. Its properties can be changed once the "
+                                       "training has ended.")
+                            .arg(m_cascadeInTraining));
         MemTable &table = m_store->propertyTable();
         m_store->checkPropertyValue(tableRow, value);
         const int fieldIndex = table.text(tableRow, FieldIndex).toInt();

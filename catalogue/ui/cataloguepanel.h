@@ -45,6 +45,9 @@ public:
     void createCascadeInteractively(NewCascadeDialog &dialog);
     // Moves the list grid to the list's current row.
     void showCurrentCascade();
+    // The cascade a training run works on (empty: none). Its properties, name included, cannot
+    // be edited until the run ends; the run keeps its own copy of them.
+    void setCascadeInTraining(const QString &name) { m_cascadeInTraining = name; }
 
 signals:
     // A committed edit changed the current cascade's colour.
@@ -68,6 +71,7 @@ private:
     bool m_following = false;
     // Set while an edited value is committed: the property view keeps its current row.
     bool m_committing = false;
+    QString m_cascadeInTraining;
 };
 
 } // namespace rastrel

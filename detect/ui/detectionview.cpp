@@ -8,9 +8,12 @@
 #include "detect/ui/picturelayers.h"
 #include "detect/ui/pictureview.h"
 
+#include "detect/detectionjob.h"
+
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QScopeGuard>
+#include <QPromise>
+#include <QtConcurrent>
 
 namespace rastrel {
 
@@ -37,57 +40,77 @@ DetectionView::DetectionView(PictureLayers &layers, CascadeStore &store, const Q
     , m_layers(layers)
     , m_store(store)
     , m_exeFolder(exeFolder)
+    , m_detector([this](const QString &cascadeFile, const DecodedImage &image) {
+        return m_classifiers.detect(cascadeFile, image);
+    })
 {
     m_layers.shownPicture()->setMouseTracking(true);
     m_layers.shownPicture()->installEventFilter(this);
 }
 
-void DetectionView::showImage(const QString &fileName)
+DetectionView::~DetectionView()
 {
-    if (m_running) {
-        m_pendingFile = fileName;
-        return;
-    }
-    m_running = true;
-    const auto finished = qScopeGuard([this] { m_running = false; });
-    QString next = fileName;
-    while (!next.isEmpty()) {
-        m_pendingFile.clear();
-        runDetection(next);
-        next = m_pendingFile;
-    }
+    // The workers use the classifier cache; they end before it goes.
+    for (QFuture<void> &job : m_jobs)
+        job.cancel();
+    for (QFuture<void> &job : m_jobs)
+        job.waitForFinished();
 }
 
-void DetectionView::runDetection(const QString &fileName)
+void DetectionView::showImage(const QString &fileName)
 {
-    m_detections.clear();
-    DecodedImage image = DecodedImage::fromFile(fileName);
-    m_layers.setDefaultPrefix(QFileInfo(fileName).completeBaseName() + u'-');
-    m_layers.setPictures(image.untouchedPicture(), image.drawnPicture());
-    if (!image.refusal().isEmpty())
-        emit logLine(image.refusal());
-    if (image.isNull())
-        return;
+    for (QFuture<void> &job : m_jobs)
+        job.cancel();
+    m_jobs.removeIf([](const QFuture<void> &job) { return job.isFinished(); });
 
-    QWidget *marker = m_layers.marker();
-    const QRect markerBounds = marker->geometry();
-    marker->hide();
-    const auto restoreMarker = qScopeGuard([&] {
-        marker->setGeometry(markerBounds);
-        marker->show();
-    });
-    const QPalette palette = m_layers.palette();
-    try {
-        detectWithCascades(m_store.cascadeList(), m_exeFolder, {}, m_classifiers, image,
-            [this](const QString &line) { emit logLine(line); },
-            [&](const CascadeDetections &found) {
-                for (const ImageRect &box : found.boxes)
-                    m_detections.add(box, 0);
-                image.drawBoxes(found.boxes, resolveColor(found.color, palette));
-                m_layers.setPictures(image.untouchedPicture(), image.drawnPicture());
+    DetectionJob job;
+    job.request = ++m_request;
+    job.fileName = fileName;
+    job.exeFolder = m_exeFolder;
+    job.cascadeListColumns = m_store.cascadeList().columns();
+    job.cascadeList = m_store.cascadeList().binaryForm();
+    job.palette = m_layers.palette();
+
+    m_shownFile = fileName;
+    m_detecting = true;
+    m_detections.clear();
+    m_layers.setDefaultPrefix(QFileInfo(fileName).completeBaseName() + u'-');
+    m_layers.setPictures(QImage(), QImage());
+    emit status(QStringLiteral("Detecting objects in ") + QFileInfo(fileName).fileName() + QStringLiteral("..."));
+
+    // The steps travel to the window's thread as queued calls on this object, in the order they
+    // were made; calls still queued when it goes are dropped with it.
+    const CascadeDetector detector = m_detector;
+    m_jobs.append(QtConcurrent::run([this, job, detector](QPromise<void> &promise) {
+        runDetectionJob(
+            job, detector, [&promise] { return promise.isCanceled(); },
+            [this](DetectionStep &&step) {
+                QMetaObject::invokeMethod(
+                    this, [this, step = std::move(step)] { takeStep(step); }, Qt::QueuedConnection);
             });
-    } catch (const std::exception &error) {
-        emit logLine(QStringLiteral("Error: ") + errorText(error));
+    }));
+}
+
+void DetectionView::takeStep(const DetectionStep &step)
+{
+    if (step.request != m_request)
+        return;
+    for (const QString &line : step.logLines)
+        emit logLine(line);
+    switch (step.kind) {
+    case DetectionStep::Kind::Decoded:
+        m_layers.setPictures(step.untouched, step.drawn);
+        break;
+    case DetectionStep::Kind::Cascade:
+        for (const ImageRect &box : step.boxes)
+            m_detections.add(box, 0);
+        m_layers.setPictures(step.untouched, step.drawn);
+        break;
+    case DetectionStep::Kind::Done:
+        m_detecting = false;
+        emit status(QStringLiteral("%1: %2 detections").arg(QFileInfo(m_shownFile).fileName()).arg(m_detections.size()));
+        emit detectionFinished(m_shownFile);
+        break;
     }
 }
 
@@ -112,8 +135,6 @@ void DetectionView::pointerMoved(int x, int y)
         drawHighlight(under);
         m_detections.setCurrent(under);
     }
-    if (m_busy)
-        return;
     const int current = m_detections.current();
     const bool saved = current >= 0 && m_detections.at(current).isSaved;
     emit status(QStringLiteral("X: %1 Y: %2 Rect #%3 type: %4 isSaved: %5")

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "detect/cascadewalk.h"
 #include "detect/classifiercache.h"
 #include "detect/detectionlist.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -10,41 +12,50 @@ namespace rastrel {
 
 class CascadeStore;
 class PictureLayers;
+struct DetectionStep;
 
 // Runs the enabled cascades on every image as it is shown and makes their detections
 // interactive: the one under the pointer is highlighted and reported, a button press over one
-// that is not saved yet asks for its capture.
+// that is not saved yet asks for its capture. Decoding and detection run on a worker thread; each
+// showing carries a request number, and the steps of a showing that a newer one replaced are
+// dropped, so the pictures and the detections always belong to the image shown last.
 class DetectionView : public QObject
 {
     Q_OBJECT
 
 public:
     DetectionView(PictureLayers &layers, CascadeStore &store, const QString &exeFolder, QObject *parent = nullptr);
+    ~DetectionView() override;
 
-    // Decodes the image, fills the picture layers and runs the cascades. An image asked for while
-    // a run lets events through is shown once that run has ended.
+    // Shows the image: the pictures are emptied at once, and the decoded image and each cascade's
+    // detections follow as the worker hands them over.
     void showImage(const QString &fileName);
+    // The image shown last, and whether its detection is still going on.
+    QString shownFile() const { return m_shownFile; }
+    bool isDetecting() const { return m_detecting; }
 
     const DetectionList &detections() const { return m_detections; }
     void markSaved(int index) { m_detections.markSaved(index); }
     const ClassifierCache &classifiers() const { return m_classifiers; }
-    // While busy (a training run reports its progress), moving the pointer leaves the status line alone.
-    void setBusy(bool busy) { m_busy = busy; }
+    // Runs each cascade file instead of the classifier cache; called on the worker thread.
+    void setCascadeDetector(CascadeDetector detector) { m_detector = std::move(detector); }
 
 signals:
     void logLine(const QString &line);
+    // A pointer readout or a note on the detection going on.
     void status(const QString &text);
-    // A button was pressed over the detection at index, which is not saved yet.
     // Any button went down on the picture; detectionPressed follows when it was on an unsaved
     // detection.
     void picturePressed();
     void detectionPressed(int index);
+    // The showing of the file has ended: every cascade ran, or the file could not be decoded.
+    void detectionFinished(const QString &fileName);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void runDetection(const QString &fileName);
+    void takeStep(const DetectionStep &step);
     void pointerMoved(int x, int y);
     void pointerPressed();
     void drawHighlight(int index);
@@ -54,10 +65,13 @@ private:
     CascadeStore &m_store;
     const QString m_exeFolder;
     ClassifierCache m_classifiers;
+    CascadeDetector m_detector;
     DetectionList m_detections;
-    bool m_busy = false;
-    bool m_running = false;
-    QString m_pendingFile;
+    QString m_shownFile;
+    quint64 m_request = 0;
+    bool m_detecting = false;
+    // The showings still running on workers; a replaced one is told to stop where it can.
+    QList<QFuture<void>> m_jobs;
 };
 
 } // namespace rastrel

@@ -1,6 +1,7 @@
 #include "support/windowfixture.h"
 
 #include "browse/ui/imagebrowser.h"
+#include "detect/ui/detectionview.h"
 
 #include <QTest>
 
@@ -34,6 +35,12 @@ void WindowFixture::start(const QString &argument)
     guarded(messages, [this] { window->browser().loadPathBoxTarget(); });
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(waitForDetection());
+}
+
+bool WindowFixture::waitForDetection() const
+{
+    return QTest::qWaitFor([this] { return !window->detection().isDetecting(); }, 30000);
 }
 
 QString writeJpeg(const QString &path, int width, int height, QColor colour, bool grey)

@@ -28,8 +28,11 @@ struct WindowFixture
     ~WindowFixture();
 
     QString exeFolder() const { return folder; }
-    // Starts the window as the program does: the path box takes the argument, then it loads.
+    // Starts the window as the program does: the path box takes the argument, then it loads; waits
+    // until the image shown first has been detected on.
     void start(const QString &argument = QString());
+    // Waits until the image shown last has been decoded and detected on; false after 30 s.
+    bool waitForDetection() const;
 
     // The window's widget with that designed name; fails the test when there is none.
     template<typename Widget>

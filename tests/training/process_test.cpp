@@ -10,12 +10,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 namespace rastrel {
 namespace {
@@ -63,10 +65,22 @@ protected:
 class RunnerTest : public ProcessTest
 {
 protected:
-    bool run(const QStringList &arguments) { return runner.run(QStringLiteral("cmd"), arguments); }
+    RunnerTest() { QObject::connect(&runner, &CommandRunner::finished, [this](const CommandEnd &end) { ended = end; }); }
+
+    // Starts the command and lets the event loop run until it has ended.
+    CommandEnd runToEnd(const QStringList &arguments)
+    {
+        ended.reset();
+        runner.start(QStringLiteral("cmd"), arguments);
+        EXPECT_TRUE(waitFor([this] { return ended.has_value(); }, 60000));
+        EXPECT_FALSE(runner.isRunning());
+        return ended.value_or(CommandEnd());
+    }
+    bool run(const QStringList &arguments) { return runToEnd(arguments).succeeded(); }
 
     QStringList lines;
     CommandRunner runner{exe, [this](const QString &line) { lines.append(line); }};
+    std::optional<CommandEnd> ended;
 };
 
 TEST_F(RunnerTest, OutputLinesArriveSplitAtEveryBreak)
@@ -83,7 +97,9 @@ TEST_F(RunnerTest, OutputLinesArriveSplitAtEveryBreak)
 
 TEST_F(RunnerTest, ANonZeroExitCodeIsLoggedAndStandardErrorIsMerged)
 {
-    EXPECT_FALSE(run({"/c", "sh", "-c", "echo out; echo err >&2; exit 3"}));
+    const CommandEnd failed = runToEnd({"/c", "sh", "-c", "echo out; echo err >&2; exit 3"});
+    EXPECT_EQ(failed.exitCode, 3);
+    EXPECT_FALSE(failed.succeeded());
     EXPECT_EQ(lines.mid(1), (QStringList{"out", "err", "Command cmd failed with exit code: 3"}));
 
     lines.clear();
@@ -93,30 +109,37 @@ TEST_F(RunnerTest, ANonZeroExitCodeIsLoggedAndStandardErrorIsMerged)
 
 TEST_F(RunnerTest, AProgramThatCannotStartRaisesAnError)
 {
-    EXPECT_THROW(runner.run(QStringLiteral("no-such-program"), {}), Error);
+    EXPECT_THROW(runner.start(QStringLiteral("no-such-program"), {}), Error);
+    EXPECT_FALSE(runner.isRunning());
 }
 
-TEST_F(RunnerTest, TimersTickWhileTheProgramPrintsNothing)
+TEST_F(RunnerTest, StartReturnsAtOnceAndTimersTickWhileTheProgramRuns)
 {
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
-    EXPECT_TRUE(run({"/c", "sleep", "0.5"}));
+    QElapsedTimer clock;
+    clock.start();
+    runner.start(QStringLiteral("cmd"), {"/c", "sleep", "0.5"});
+    EXPECT_LT(clock.elapsed(), 400);
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_TRUE(waitFor([this] { return ended.has_value(); }));
+    EXPECT_TRUE(ended->succeeded());
     EXPECT_GE(ticks, 10);
 }
 
 TEST_F(RunnerTest, StopEndsTheProgramAndItsChildren)
 {
-    QTimer::singleShot(0, [this] {
-        waitFor([this] { return QFile::exists(exe + QStringLiteral("child.pid")) && lines.contains("started"); });
-        runner.stop();
-    });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(run({"/c", "sh", "-c", "sleep 600 & echo $! > child.pid; echo started; wait"}));
+    runner.start(QStringLiteral("cmd"), {"/c", "sh", "-c", "sleep 600 & echo $! > child.pid; echo started; wait"});
+    ASSERT_TRUE(waitFor([this] { return QFile::exists(exe + QStringLiteral("child.pid")) && lines.contains("started"); }));
+    runner.stop();
+    ASSERT_TRUE(waitFor([this] { return ended.has_value(); }));
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_TRUE(runner.wasStopped());
+    EXPECT_TRUE(ended->stopped);
+    EXPECT_FALSE(ended->succeeded());
     const qint64 child = readBytes(exe + QStringLiteral("child.pid")).trimmed().toLongLong();
     ASSERT_GT(child, 0);
     EXPECT_TRUE(waitFor([child] { return processEnded(child); }));
@@ -128,10 +151,15 @@ TEST_F(RunnerTest, AnErrorWhileALineIsHandledEndsTheProgram)
         if (line == u"boom")
             throw Error(QStringLiteral("unreadable"));
     });
+    std::optional<CommandEnd> end;
+    QObject::connect(&failing, &CommandRunner::finished, [&end](const CommandEnd &ended) { end = ended; });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(failing.run(QStringLiteral("cmd"), {"/c", "sh", "-c", "echo boom; sleep 600"}), Error);
+    failing.start(QStringLiteral("cmd"), {"/c", "sh", "-c", "echo boom; sleep 600"});
+    ASSERT_TRUE(waitFor([&end] { return end.has_value(); }));
     EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_TRUE(end->failure);
+    EXPECT_THROW(std::rethrow_exception(end->failure), Error);
 }
 
 // What a program started by cmd receives, one argument a line.
@@ -305,7 +333,121 @@ TEST_F(CliTest, TrainRefusalsAndFailuresExitNonZeroWithTheReason)
     const Result failed = cli({"train", "broken"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.out.contains("Command cmd failed with exit code: 1\n"));
-    EXPECT_TRUE(failed.err.contains("classifier/cascade.xml")) << failed.err.toStdString();
+    EXPECT_EQ(failed.err, "rastrel-cli train: Training failed: the training script ended with exit code 1.\n");
+}
+
+// A script that plays a trainer: it begins stages 0 to lastStage, says sentence (on standard
+// error for an error line), writes a cascade file unless cascade is empty, and exits.
+QByteArray trainerScript(int lastStage, const QByteArray &sentence, const QByteArray &cascade, int exitCode)
+{
+    QByteArray script = "IFS= read -r classifier <<'VALUES'\r\n%classifier%\r\nVALUES\r\n";
+    script += "for s in $(seq 0 " + QByteArray::number(lastStage) + "); do printf '\\n===== TRAINING %s-stage =====\\n' $s; done\r\n";
+    script += "echo '" + sentence + "'" + (sentence.startsWith("Error: ") ? " >&2" : "") + "\r\n";
+    if (!cascade.isEmpty())
+        script += "echo '" + cascade + "' > \"$classifier/cascade.xml\"\r\n";
+    return script + "exit " + QByteArray::number(exitCode) + "\r\n";
+}
+
+TEST_F(CliTest, TrainSaysHowTheTrainingEndedAndKeepsTheWorkingCascade)
+{
+    const struct
+    {
+        QByteArray script;
+        int exitCode;
+        QString sentence; // the log's last line before the closing lines
+        QByteArray cascadeAfter;
+    } cases[] = {
+        {trainerScript(6, "Error: Ran out of negatives in stage 6: found 3 of the 10 windows needed. Add more background images.", "<cascade>", 1),
+            1, "Training ended after 6 of 10 stages: ran out of negatives in stage 6: found 3 of the 10 windows needed. Add more background images.",
+            "<cascade type_id=\"opencv-haar-classifier\">\r\n"},
+        {trainerScript(3, "The required false alarm rate 0.001 is reached; no further stage is needed.", "<cascade>", 0),
+            0, "Training finished after 3 of 10 stages: the required false alarm rate 0.001 is reached; no further stage is needed.",
+            "<cascade type_id=\"opencv-haar-classifier\">\r\n"},
+        {trainerScript(9, "Cascade of 10 stages written to the folder", "<cascade>", 0), 0, QString(),
+            "<cascade type_id=\"opencv-haar-classifier\">\r\n"},
+        {trainerScript(0, "Error: The sample file holds too few samples.", "", 1), 1,
+            "Training failed: the sample file holds too few samples.", "working"},
+    };
+    for (const auto &c : cases) {
+        const QString folder = makeCascade(QStringLiteral("cars"), {"a.jpg"}, {"n.jpg"});
+        MemTable properties(propertyTableColumns());
+        properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
+        setProperty(properties, 205, QStringLiteral("10"));
+        properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+        writeBytes(folder + QStringLiteral("classifier/cascade.xml"), "working");
+        writeBytes(folder + QStringLiteral("classifier/stage0.xml"), "working stage");
+        writeBytes(exe + QStringLiteral("m.cmd.temp"), c.script);
+
+        const Result result = cli({"train", "cars"});
+        SCOPED_TRACE(result.out.toStdString() + result.err.toStdString());
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        QStringList out = result.out.split(u'\n');
+        out.removeLast();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(out.at(out.size() - 2).startsWith("Done training process. Process time: "));
+            EXPECT_EQ(out.last(), "Trained cascade: " + folder + "classifier/cascade.xml");
+            out.resize(out.size() - 2);
+            EXPECT_TRUE(result.err.isEmpty());
+        } else {
+            EXPECT_EQ(result.err, "rastrel-cli train: " + c.sentence + "\n");
+        }
+        if (!c.sentence.isEmpty()) {
+            EXPECT_EQ(out.last(), c.sentence);
+        }
+        EXPECT_EQ(readBytes(folder + QStringLiteral("classifier/cascade.xml")), c.cascadeAfter);
+        if (c.cascadeAfter == "working") {
+            EXPECT_EQ(readBytes(folder + QStringLiteral("classifier/stage0.xml")), "working stage");
+            EXPECT_TRUE(out.contains("Log: No cascade.xml was made; the previous cascade files are back in " + folder + "classifier"));
+        } else {
+            // The cascade it replaced waits beside it.
+            EXPECT_EQ(readBytes(folder + QStringLiteral("classifier/previous/cascade.xml")), "working");
+            EXPECT_FALSE(QFile::exists(folder + QStringLiteral("classifier/stage0.xml")));
+        }
+        QDir(folder).removeRecursively();
+    }
+}
+
+TEST_F(CliTest, OneTrainingAtATimeUsesTheProgramFolder)
+{
+    makeCascade(QStringLiteral("endless"), {"a.jpg"}, {"n.jpg"});
+    makeCascade(QStringLiteral("second"), {"b.jpg"}, {"m.jpg"});
+    installEndlessTemplate(exe);
+    QProcess first;
+    first.start(exe + QStringLiteral("rastrel-cli"), {"train", "endless"});
+    QByteArray out;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            out += first.readAllStandardOutput();
+            return out.contains("started\n") || first.state() == QProcess::NotRunning;
+        },
+        20000));
+
+    // The second run touches none of the first one's files and names who holds the folder.
+    const QByteArray script = readBytes(exe + QStringLiteral("m.cmd"));
+    const Result refused = cli({"train", "second"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("rastrel-cli train: Another training run is going on in this program "
+                                                      "folder: rastrel-cli (process %1 on ")
+                                           .arg(first.processId())))
+        << refused.err.toStdString();
+    EXPECT_EQ(readBytes(exe + QStringLiteral("m.cmd")), script);
+    EXPECT_FALSE(QFile::exists(CascadeFolder(exe, QStringLiteral("second")).classifierFolder()));
+
+    ::kill(pid_t(first.processId()), SIGINT);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_FALSE(QFile::exists(exe + QStringLiteral("training.lock")));
+
+    // A lock left by a process that no longer runs is taken over.
+    QProcess gone;
+    gone.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 gonePid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    writeBytes(exe + QStringLiteral("training.lock"),
+        QByteArray::number(gonePid) + "\nrastrel-cli\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    writeBytes(exe + QStringLiteral("m.cmd.temp"), trainerScript(2, "Cascade of 3 stages written", "<cascade>", 0));
+    const Result second = cli({"train", "second"});
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString() << second.out.toStdString();
 }
 
 TEST_F(CliTest, InterruptingTrainStopsTheToolAndItsChildren)

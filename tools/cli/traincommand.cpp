@@ -9,6 +9,7 @@
 #include "training/progress.h"
 #include "training/trainingrun.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -71,6 +72,8 @@ public:
             shown.maximum = maximum;
         shown.value = 0;
     }
+
+    void colourGauge(GaugeId, const QColor &) override {}
 
     void setBusy(bool) override {}
 
@@ -140,7 +143,9 @@ int runTrainCommand(const Invocation &invocation)
     CommandOptions options("train", QStringLiteral("CASCADE"),
         QStringLiteral("Trains the cascade from its positive and negative images, as the window's run button\n"
                        "does: the log goes to standard output; Ctrl+C stops the training. Exits with 0 when\n"
-                       "a cascade file was produced."));
+                       "every stage asked for was trained, or the trainer reached its false alarm goal\n"
+                       "sooner; 130 when stopped; 1 otherwise, with the reason. One run at a time may use\n"
+                       "the data folder: a run of the window or of another rastrel-cli refuses this one."));
     if (const std::optional<int> done = options.parse(invocation.arguments, 1, 1))
         return *done;
     const QString name = options.positionalArguments().first();
@@ -157,6 +162,11 @@ int runTrainCommand(const Invocation &invocation)
         MemTable properties(propertyTableColumns());
         properties.loadFromTextFile(propertyFile);
         TrainingRun run(dataFolder, cascade.path(), properties, output);
+        RunOutcome outcome;
+        QObject::connect(&run, &TrainingRun::finished, [&outcome](const RunOutcome &ended) {
+            outcome = ended;
+            QCoreApplication::exit(0);
+        });
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptSockets) != 0)
             throw Error(QStringLiteral("Cannot set up the interrupt handling."));
@@ -171,13 +181,15 @@ int runTrainCommand(const Invocation &invocation)
         ::sigaction(SIGINT, &action, nullptr);
         ::sigaction(SIGTERM, &action, nullptr);
 
-        run.run();
-        std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
-        std::printf("Trained cascade: %s\n", qPrintable(cascade.classifierFile()));
-        return 0;
-    } catch (const TrainingStopped &stopped) {
-        options.printError(stopped.message());
-        return 130;
+        run.start();
+        QCoreApplication::exec();
+        if (outcome.succeeded()) {
+            std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
+            std::printf("Trained cascade: %s\n", qPrintable(cascade.classifierFile()));
+            return 0;
+        }
+        options.printError(oneLine(outcome.sentence()));
+        return outcome.kind == RunOutcome::Kind::Stopped ? 130 : 1;
     } catch (const Error &error) {
         options.printError(oneLine(error.message()));
         return 1;

@@ -5,9 +5,9 @@
 #include "training/progress.h"
 #include "training/ui/gauge.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace rastrel {
@@ -42,39 +42,69 @@ LogConsole::LogConsole(StatusLine &status, QWidget *parent)
     m_elapsedTimer->setObjectName(QStringLiteral("Timer1"));
     m_elapsedTimer->setInterval(1000);
     connect(m_elapsedTimer, &QTimer::timeout, this, &LogConsole::showElapsed);
+
+    m_flushTimer = new QTimer(this);
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(kFrameInterval);
+    connect(m_flushTimer, &QTimer::timeout, this, &LogConsole::flushLines);
+    // Following ends when the user scrolls away from the last line and starts again when they
+    // scroll back to it; a longer text, or a long line that brings the horizontal scroll bar,
+    // moves a following view down with it.
+    QScrollBar *vertical = m_console->verticalScrollBar();
+    connect(vertical, &QScrollBar::valueChanged, this,
+        [this, vertical](int value) { m_followOutput = value >= vertical->maximum(); });
+    connect(vertical, &QScrollBar::rangeChanged, this, [this, vertical](int, int maximum) {
+        if (m_followOutput)
+            vertical->setValue(maximum);
+    });
 }
 
 void LogConsole::appendLine(const QString &line)
 {
-    m_console->appendPlainText(line);
+    m_pendingLines.append(line);
+    if (!m_sinceFlush.isValid() || m_sinceFlush.hasExpired(kFrameInterval))
+        flushLines();
+    else if (!m_flushTimer->isActive())
+        m_flushTimer->start();
     const ProgressReading reading = readProgressLine(line);
     for (const GaugeUpdate &update : reading.updates) {
-        switch (update.gauge) {
-        case GaugeId::Sample:
-            m_sampleGauge->setProgress(update.value);
-            break;
-        case GaugeId::Pos:
-            m_positiveGauge->setProgress(update.value);
-            break;
-        case GaugeId::Neg:
-            m_negativeGauge->setProgress(update.value);
-            break;
-        case GaugeId::Total:
-            m_stageGauge->setProgress(update.value);
-            if (reading.stageText)
-                m_status.setStatus(
-                    stageStatusText(QDateTime::currentDateTime(), *reading.stageText, m_stageGauge->gaugeMaximum()));
-            break;
-        }
+        gauge(update.gauge)->setProgress(update.value);
+        if (update.gauge == GaugeId::Total && reading.stageText)
+            m_status.setStatus(
+                stageStatusText(QDateTime::currentDateTime(), *reading.stageText, m_stageGauge->gaugeMaximum()));
     }
     if (reading.error)
         throw Error(*reading.error);
-    // Pending window events run so the window stays alive while a tool prints; at most once a
-    // frame, since repainting after every line of a chatty tool would cost far more than the line.
-    if (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(kEventInterval)) {
-        QCoreApplication::processEvents();
-        m_sinceEvents.start();
+}
+
+Gauge *LogConsole::gauge(GaugeId id) const
+{
+    switch (id) {
+    case GaugeId::Sample:
+        return m_sampleGauge;
+    case GaugeId::Pos:
+        return m_positiveGauge;
+    case GaugeId::Neg:
+        return m_negativeGauge;
+    case GaugeId::Total:
+        break;
     }
+    return m_stageGauge;
+}
+
+void LogConsole::flushLines()
+{
+    m_flushTimer->stop();
+    m_sinceFlush.start();
+    if (m_pendingLines.isEmpty())
+        return;
+    const bool follow = m_followOutput;
+    m_console->appendPlainText(m_pendingLines.join(u'\n'));
+    m_pendingLines.clear();
+    QScrollBar *vertical = m_console->verticalScrollBar();
+    if (follow)
+        vertical->setValue(vertical->maximum());
+    m_followOutput = follow;
 }
 
 void LogConsole::log(const QString &text)

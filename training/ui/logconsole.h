@@ -1,9 +1,12 @@
 #pragma once
 
+#include "training/progress.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QStringList>
 
 class QPlainTextEdit;
 class QTimer;
@@ -30,10 +33,15 @@ public:
     Gauge *positiveGauge() const { return m_positiveGauge; }
     Gauge *negativeGauge() const { return m_negativeGauge; }
     Gauge *stageGauge() const { return m_stageGauge; }
+    Gauge *gauge(GaugeId id) const;
     QTimer *elapsedTimer() const { return m_elapsedTimer; }
 
-    // Appends the line and moves the gauges it names; a tool's error line raises its text.
+    // Appends the line and moves the gauges it names; a tool's error line raises its text. Lines
+    // reach the text box at most once a frame, in one batch, so a chatty tool costs one repaint a
+    // frame rather than one a line. The box follows new lines unless the user has scrolled up.
     void appendLine(const QString &line);
+    // Puts the lines still waiting for the next frame into the text box now.
+    void flushLines();
     void log(const QString &text);
     void logValue(const QString &text, qint64 value);
     // A maximum of -1 keeps the gauge's maximum.
@@ -53,8 +61,12 @@ private:
     Gauge *m_stageGauge;
     QTimer *m_elapsedTimer;
     QDateTime m_processStarted;
-    static constexpr qint64 kEventInterval = 16; // milliseconds
-    QElapsedTimer m_sinceEvents;
+    static constexpr int kFrameInterval = 16; // milliseconds
+    QElapsedTimer m_sinceFlush;
+    QTimer *m_flushTimer;
+    QStringList m_pendingLines;
+    // Whether the text box shows its last line; kept while lines are added.
+    bool m_followOutput = true;
 };
 
 } // namespace rastrel

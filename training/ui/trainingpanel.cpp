@@ -27,6 +27,12 @@ TrainingPanel::TrainingPanel(const QString &exeFolder, CascadeStore &store, LogC
     connect(m_stopButton, &QToolButton::clicked, this, &TrainingPanel::stopTraining);
 }
 
+TrainingPanel::~TrainingPanel()
+{
+    // A run still going when the window goes ends its tools with it.
+    delete m_run;
+}
+
 void TrainingPanel::runTraining()
 {
     if (m_run)
@@ -49,30 +55,41 @@ void TrainingPanel::train()
         return;
     }
     const QString name = m_store.currentCascadeName();
-    TrainingRun run(m_exeFolder, m_store.cascadePath(name), m_store.propertyTable(), *this);
-    m_run = &run;
+    m_run = new TrainingRun(m_exeFolder, m_store.cascadePath(name), m_store.propertyTable(), *this);
+    connect(m_run, &TrainingRun::finished, this, &TrainingPanel::runFinished);
+    try {
+        m_run->start();
+    } catch (...) {
+        releaseRun();
+        throw;
+    }
+    m_runningCascade = name;
     m_runButton->setEnabled(false);
     m_stopButton->setEnabled(true);
-    struct EndOfRun
-    {
-        TrainingPanel &panel;
-        ~EndOfRun()
-        {
-            panel.m_run = nullptr;
-            panel.m_runButton->setEnabled(true);
-            panel.m_stopButton->setEnabled(false);
-        }
-    } endOfRun{*this};
+    emit runningCascadeChanged(name);
+}
 
-    try {
-        run.run();
-    } catch (const TrainingStopped &stopped) {
-        m_console.log(stopped.message());
-        m_status.setStatus(stopped.message());
-        return;
-    }
-    m_status.setStatus(QStringLiteral("Done training process. Process time: ") + m_status.panelText(0));
-    m_status.setElapsed(QStringLiteral("Done!"));
+void TrainingPanel::runFinished(const RunOutcome &outcome)
+{
+    releaseRun();
+    m_runButton->setEnabled(true);
+    m_stopButton->setEnabled(false);
+    m_runningCascade.clear();
+    emit runningCascadeChanged(QString());
+    if (outcome.kind == RunOutcome::Kind::Trained)
+        m_status.setStatus(QStringLiteral("Done training process. Process time: ") + m_status.panelText(0));
+    if (outcome.succeeded())
+        m_status.setElapsed(QStringLiteral("Done!"));
+    emit runEnded(outcome);
+    if (outcome.kind == RunOutcome::Kind::Failed)
+        m_messages.showMessage(outcome.reason);
+}
+
+void TrainingPanel::releaseRun()
+{
+    // The run's own signal may be what ends it.
+    m_run->deleteLater();
+    m_run = nullptr;
 }
 
 void TrainingPanel::outLine(const QString &line)
@@ -87,28 +104,17 @@ void TrainingPanel::setStatus(const QString &text)
 
 void TrainingPanel::resetGauge(GaugeId gauge, const QColor &colour, int maximum)
 {
-    Gauge *target = nullptr;
-    switch (gauge) {
-    case GaugeId::Sample:
-        target = m_console.sampleGauge();
-        break;
-    case GaugeId::Pos:
-        target = m_console.positiveGauge();
-        break;
-    case GaugeId::Neg:
-        target = m_console.negativeGauge();
-        break;
-    case GaugeId::Total:
-        target = m_console.stageGauge();
-        break;
-    }
-    m_console.resetGauge(target, colour, maximum);
+    m_console.resetGauge(m_console.gauge(gauge), colour, maximum);
+}
+
+void TrainingPanel::colourGauge(GaugeId gauge, const QColor &colour)
+{
+    m_console.gauge(gauge)->setBarColor(colour);
 }
 
 void TrainingPanel::setBusy(bool busy)
 {
-    m_busy = busy;
-    emit busyChanged(busy);
+    m_status.setHeldByRun(busy);
 }
 
 void TrainingPanel::startElapsedTimer(const QDateTime &started)

@@ -14,7 +14,8 @@ class Messages;
 class StatusLine;
 
 // The training run in the window: the run button trains the current cascade while the log, the
-// gauges and the status line follow it; the stop button, enabled only during a run, ends it.
+// gauges and the status line follow it; the stop button, enabled only during a run, ends it. The
+// run goes on through the tools' signals while the window keeps answering.
 class TrainingPanel : public QObject, private TrainingOutput
 {
     Q_OBJECT
@@ -22,25 +23,30 @@ class TrainingPanel : public QObject, private TrainingOutput
 public:
     TrainingPanel(const QString &exeFolder, CascadeStore &store, LogConsole &console, StatusLine &status,
         Messages &messages, QToolButton *runButton, QToolButton *stopButton, QObject *parent = nullptr);
+    ~TrainingPanel() override;
 
-    // 1 while the pipeline steps of a run execute, 0 otherwise.
-    int busyFlag() const { return m_busy ? 1 : 0; }
     bool isRunning() const { return m_run != nullptr; }
+    // The name of the cascade being trained; empty while no run goes on.
+    QString runningCascade() const { return m_runningCascade; }
 
     // The run button's click: trains the current cascade; a second start during a run is ignored.
     void runTraining();
     void stopTraining();
 
 signals:
-    // The busy flag changed; while it is set, pointer moves over the picture leave the status
-    // line to the run.
-    void busyChanged(bool busy);
+    // A run started (the cascade's name) or ended (empty text).
+    void runningCascadeChanged(const QString &name);
+    // The run ended and the window shows how.
+    void runEnded(const rastrel::RunOutcome &outcome);
 
 private:
     void train();
+    void runFinished(const RunOutcome &outcome);
+    void releaseRun();
     void outLine(const QString &line) override;
     void setStatus(const QString &text) override;
     void resetGauge(GaugeId gauge, const QColor &colour, int maximum) override;
+    void colourGauge(GaugeId gauge, const QColor &colour) override;
     void setBusy(bool busy) override;
     void startElapsedTimer(const QDateTime &started) override;
     void stopElapsedTimer() override;
@@ -54,7 +60,7 @@ private:
     QToolButton *m_runButton;
     QToolButton *m_stopButton;
     TrainingRun *m_run = nullptr;
-    bool m_busy = false;
+    QString m_runningCascade;
 };
 
 } // namespace rastrel

@@ -98,6 +98,7 @@ private slots:
         const QRect cell = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
+        QVERIFY(f.waitForDetection());
         QCOMPARE(f.child<PictureView>("Image1")->picture().size(), QSize(64, 48));
         QCOMPARE(f.child<PictureView>("Image3")->picture().size(), QSize(64, 48));
         QCOMPARE(f.child<PictureView>("Image2")->picture().size(), QSize(64, 48));

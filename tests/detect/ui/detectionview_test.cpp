@@ -1,6 +1,8 @@
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/samplecropper.h"
 #include "catalogue/cascadestore.h"
+#include "browse/ui/imagebrowser.h"
+#include "detect/picture.h"
 #include "detect/ui/detectionview.h"
 #include "detect/ui/pictureview.h"
 #include "support/cataloguefiles.h"
@@ -8,6 +10,10 @@
 #include "support/windowfixture.h"
 
 #include <QImageReader>
+#include <QLineEdit>
+#include <QListView>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -38,6 +44,7 @@ private:
     const DetectionList &detections() const { return f->window->detection().detections(); }
     QStringList logLines() const
     {
+        f->window->logConsole().flushLines();
         return f->child<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     }
     // Moves the pointer there over Image1; the pointer may rest at that place from an earlier test.
@@ -49,6 +56,7 @@ private:
     void showPhoto(const QString &path)
     {
         emit f->window->browser().imageLoading(path);
+        QVERIFY(f->waitForDetection());
     }
 
 private slots:
@@ -103,12 +111,12 @@ private slots:
         QCOMPARE(shown->picture().pixelColor(kFace.left - 4, kFace.top), picture("Image2")->picture().pixelColor(kFace.left - 4, kFace.top));
 
         // While a training run reports its progress, the status line keeps its text.
-        f->window->detection().setBusy(true);
+        f->window->statusLine().setHeldByRun(true);
         f->window->setStatus(QStringLiteral("training"));
         pointAt(kInsideFace);
         QCOMPARE(detections().current(), 0);
         QCOMPARE(status(), QStringLiteral("training"));
-        f->window->detection().setBusy(false);
+        f->window->statusLine().setHeldByRun(false);
     }
 
     void clickingADetectionSavesItOnceAsACropOfTheChosenKind()
@@ -212,27 +220,65 @@ private slots:
         QCOMPARE(boxes.selectedAnnotation(), nullptr);
     }
 
-    void anImageAskedForDuringARunIsShownOnceTheRunEnds()
+    void aSecondImageShownDuringASlowDetectionIsTheOneEverythingNames()
     {
-        const QString plain = writeJpeg(photos.filePath(QStringLiteral("plain.jpg")), 40, 30);
+        const QString big = photos.filePath(QStringLiteral("messi5.jpg"));
+        const QString small = writeJpeg(photos.filePath(QStringLiteral("plain.jpg")), 40, 30);
         DetectionView &detection = f->window->detection();
-        QStringList asked;
-        // The log lets events through while the cascades run; a click on another image lands there.
-        const QMetaObject::Connection clickDuringRun = connect(&detection, &DetectionView::logLine, this, [&] {
-            if (asked.isEmpty()) {
-                asked << plain;
-                detection.showImage(plain);
-                QCOMPARE(picture("Image1")->picture().size(), QSize(548, 342));
-            }
+        // A detector as slow as a large photo makes the real one: it waits until the test lets it go.
+        QSemaphore letGo;
+        std::atomic<int> started = 0;
+        ClassifierCache classifiers;
+        detection.setCascadeDetector([&](const QString &cascadeFile, const DecodedImage &image) {
+            ++started;
+            letGo.acquire();
+            return classifiers.detect(cascadeFile, image);
         });
-        showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
-        disconnect(clickDuringRun);
-        QCOMPARE(asked.size(), 1);
+        // The window goes before the stand-in's state, so no worker outlives what it uses.
+        const auto release = qScopeGuard([&] {
+            letGo.release(100);
+            f.reset();
+        });
+
+        ImageBrowser &browser = f->window->browser();
+        browser.setPathText(photos.path());
+        browser.loadPathBoxTarget(big);
+        QTRY_COMPARE(started.load(), 1);
+        QVERIFY(detection.isDetecting());
+        QCOMPARE(status(), QStringLiteral("Detecting objects in messi5.jpg..."));
+
+        // The window answers while the photo is detected on: a click on the small image shows it.
+        QListView *list = f->child<QListView>("ListBox1");
+        const QModelIndex smallEntry = list->model()->index(1, 0);
+        QCOMPARE(smallEntry.data().toString(), QStringLiteral("plain.jpg"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(smallEntry).center());
+        QCOMPARE(browser.currentFile(), small);
+        letGo.release(100);
+        QVERIFY(f->waitForDetection());
+
+        // The picture, the list, the caption, the current file and the crop prefix name one image.
         QCOMPARE(picture("Image1")->picture().size(), QSize(40, 30));
         QCOMPARE(picture("Image3")->picture().size(), QSize(40, 30));
-        QCOMPARE(detections().size(), 0);
+        QCOMPARE(list->selectionModel()->selectedIndexes().value(0).data().toString(), QStringLiteral("plain.jpg"));
+        QVERIFY(f->window->windowTitle().endsWith(QStringLiteral(" plain.jpg")));
+        QCOMPARE(browser.currentFile(), small);
         QCOMPARE(f->window->pictures().defaultPrefix(), QStringLiteral("plain-"));
-        QVERIFY(f->window->pictures().marker()->isVisible());
+        QCOMPARE(detections().size(), 0);
+        QCOMPARE(logLines().last(), QStringLiteral("total found: 0"));
+        QCOMPARE(logLines().count(QStringLiteral("total found: 2")), 1); // only the first showing of the photo
+
+        // An annotation goes to the small image's files.
+        QTest::mouseClick(f->window->toolBar().annotationModeButton, Qt::LeftButton);
+        QVERIFY(f->window->toolBar().annotationModeButton->isChecked());
+        f->child<QLineEdit>("edtAnnotation")->setText(QStringLiteral("face"));
+        QWidget *marker = f->window->pictures().marker();
+        marker->setGeometry(picture("Image1")->x() + 2, picture("Image1")->y() + 2, 10, 10);
+        QTest::mouseClick(marker, Qt::RightButton, {}, QPoint(3, 3));
+        QVERIFY(QFile::exists(photos.filePath(QStringLiteral("plain.bboxes.tsv"))));
+        QVERIFY(!QFile::exists(photos.filePath(QStringLiteral("messi5.bboxes.tsv"))));
+        QFile::remove(photos.filePath(QStringLiteral("plain.bboxes.tsv")));
+        QFile::remove(photos.filePath(QStringLiteral("plain.bboxes.labels.tsv")));
+        QFile::remove(small);
     }
 
     void damagedImagesAndCascadesLeaveTheWindowWorking()

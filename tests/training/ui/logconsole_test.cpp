@@ -22,7 +22,8 @@ private slots:
         QCOMPARE(logLines(f), QStringList{QStringLiteral("<< Log console window >>")});
         f.window->logConsole().log(QStringLiteral("abc"));
         f.window->logConsole().appendLine(QStringLiteral("plain"));
-        QCOMPARE(logLines(f), (QStringList{QStringLiteral("<< Log console window >>"), QStringLiteral("Log: abc"),
+        // Lines reach the text box at most once a frame.
+        QTRY_COMPARE(logLines(f), (QStringList{QStringLiteral("<< Log console window >>"), QStringLiteral("Log: abc"),
                                   QStringLiteral("plain")}));
     }
 
@@ -65,7 +66,7 @@ private slots:
             raised = true;
         }
         QVERIFY(raised);
-        QCOMPARE(logLines(f).last(), QStringLiteral("POS current samples: "));
+        QTRY_COMPARE(logLines(f).last(), QStringLiteral("POS current samples: "));
         QCOMPARE(f.child<Gauge>("gPos")->progress(), 5);
     }
 

@@ -1,12 +1,15 @@
 #include "base/commandline.h"
 #include "base/samplefileformat.h"
 #include "catalogue/cascadestore.h"
+#include "catalogue/propertytreemodel.h"
 #include "support/windowfixture.h"
 #include "training/trainingfolder.h"
 #include "training/ui/gauge.h"
 #include "training/ui/trainingpanel.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +27,7 @@ const QString kCascadeName = QStringLiteral("c \"a$;&`\u00e9");
 
 QStringList logLines(WindowFixture &f)
 {
+    f.window->logConsole().flushLines();
     return f.child<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n');
 }
 
@@ -62,7 +66,7 @@ struct RunWatcher
     {
         for (const char *name : {"gSample", "gPos", "gNeg", "gTotal"})
             highest[name] = std::max(highest[name], fixture.child<Gauge>(name)->progress());
-        if (fixture.window->training().busyFlag() == 1) {
+        if (fixture.window->statusLine().isHeldByRun()) {
             sawBusy = true;
             buttonsDuringRun = fixture.child<QToolButton>("tbStopTraining")->isEnabled()
                 && !fixture.child<QToolButton>("tbRunTraining")->isEnabled();
@@ -87,7 +91,7 @@ struct RunWatcher
 void checkRunEnded(WindowFixture &f)
 {
     QVERIFY(!f.window->logConsole().elapsedTimer()->isActive());
-    QCOMPARE(f.window->training().busyFlag(), 0);
+    QVERIFY(!f.window->statusLine().isHeldByRun());
     QVERIFY(!f.window->training().isRunning());
     QVERIFY(f.child<QToolButton>("tbRunTraining")->isEnabled());
     QVERIFY(!f.child<QToolButton>("tbStopTraining")->isEnabled());
@@ -121,6 +125,12 @@ private:
     }
 
     static void clickRun(WindowFixture &f) { QTest::mouseClick(f.child<QToolButton>("tbRunTraining"), Qt::LeftButton); }
+    // Clicks the run button and lets the window work until the run has ended.
+    static void runToEnd(WindowFixture &f)
+    {
+        clickRun(f);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->training().isRunning(), 60000);
+    }
 
 private slots:
     void aWholeTrainingRunsTheToolsAndAdjustsTheCascade()
@@ -134,7 +144,7 @@ private slots:
         writeBytes(cascade + QStringLiteral("classifier/old.xml"), "old");
 
         RunWatcher watcher(f);
-        clickRun(f);
+        runToEnd(f);
 
         // The script: the template filled in, UTF-8 with its mark, CR LF lines.
         QVERIFY(readBytes(exe + QStringLiteral("m.cmd")).startsWith("\xEF\xBB\xBF"));
@@ -181,7 +191,9 @@ private slots:
         QVERIFY(!QFile::exists(exe + QStringLiteral("samples/x.vec")));
         QVERIFY(!QFile::exists(exe + QStringLiteral("samples/y.VEC")));
         QVERIFY(QFile::exists(exe + QStringLiteral("samples/notes.txt")));
+        // The cascade files of before wait beside the new cascade.
         QVERIFY(!QFile::exists(cascade + QStringLiteral("classifier/old.xml")));
+        QCOMPARE(readBytes(cascade + QStringLiteral("classifier/previous/old.xml")), QByteArray("old"));
         QByteArray merged = QByteArray::fromStdString(samplefile::encodeHeader({5, 16}));
         for (const QString &image : images)
             merged += readBytes(exe + "samples/" + image + ".vec").mid(12);
@@ -200,7 +212,8 @@ private slots:
                 "  <stageNum>3</stageNum>", "</cascade>", "<Cascade>kept</Cascade>",
                 "<cascade type_id=\"opencv-haar-classifier\">", "</cascade>", "</opencv_storage>"}));
 
-        // The log and the gauges followed the run; they end green, at 0, with the run's maxima.
+        // The log and the gauges followed the run; they end green, at their last values, with the
+        // run's maxima.
         const QStringList log = logLines(f);
         for (const char *line : {"Processing sample #0", "Processing sample #2",
                  "Log: Merged 5 samples of vector size 16 from 3 files into samples.vec",
@@ -217,7 +230,7 @@ private slots:
         for (const auto &[name, maximum] : maxima) {
             const Gauge *gauge = f.child<Gauge>(name);
             QCOMPARE(gauge->gaugeMaximum(), maximum);
-            QCOMPARE(gauge->progress(), 0);
+            QCOMPARE(gauge->progress(), watcher.highest[name]);
             QCOMPARE(gauge->barColor(), QColor(0x00, 0x80, 0x00));
         }
 
@@ -248,11 +261,11 @@ private slots:
             f.window->training().runTraining();
             QTest::mouseClick(f.child<QToolButton>("tbStopTraining"), Qt::LeftButton);
         };
-        clickRun(f);
+        runToEnd(f);
 
         const QStringList log = logLines(f);
         QCOMPARE(statusWhileBusy, QStringLiteral("training"));
-        QCOMPARE(log.last(), QStringLiteral("Log: Training stopped by the user."));
+        QCOMPARE(log.last(), QStringLiteral("Training stopped by the user."));
         QCOMPARE(log.count(QStringLiteral("Log: Running command cmd with arguments: /c m.cmd ")), 1);
         QCOMPARE(f.window->statusLine().panelText(1), QStringLiteral("Training stopped by the user."));
         checkRunEnded(f);
@@ -274,13 +287,114 @@ private slots:
         const QString refusal = QStringLiteral("Error: Vec files to be mereged could not be found from directory: ")
             + exe + QStringLiteral("samples");
         f.messages.expectMessage(refusal);
-        clickRun(f);
+        runToEnd(f);
 
         QVERIFY(logLines(f).contains(refusal));
         QCOMPARE(readBytes(exe + QStringLiteral("samples.vec")), QByteArray("earlier samples"));
         QCOMPARE(readBytes(cascade + QStringLiteral("classifier/cascade.xml")), QByteArray("earlier cascade"));
         QVERIFY(!QFile::exists(exe + QStringLiteral("traincascade.calls")));
         checkRunEnded(f);
+    }
+
+    void aTrainerThatGivesUpEndsTheRunWithItsReason()
+    {
+        WindowFixture f;
+        const QString exe = f.exeFolder();
+        const QString cascade = prepare(f);
+        addImages(cascade, {"a.jpg"}, {"n.jpg"});
+        f.window->catalogue().store().setCascadeProperty(205, QStringLiteral("10"));
+        // It begins stages 0 to 6, writes the cascade of six and exits 1 with its reason.
+        writeBytes(exe + QStringLiteral("m.cmd.temp"),
+            "\xEF\xBB\xBFIFS= read -r classifier <<'VALUES'\r\n%classifier%\r\nVALUES\r\n"
+            "for s in 0 1 2 3 4 5 6; do printf '\\n===== TRAINING %s-stage =====\\n' $s; done\r\n"
+            "echo '<cascade>' > \"$classifier/cascade.xml\"\r\n"
+            "printf 'Error: Ran out of negatives in stage 6: found 3 of the 10 windows needed. %0500d\\n' 0 >&2\r\n"
+            "exit 1\r\n");
+        // A long line from before the run, and the log follows output until the user scrolls up.
+        f.window->logConsole().appendLine(QString(3000, u'x'));
+
+        runToEnd(f);
+        const QString sentence = QStringLiteral("Training ended after 6 of 10 stages: ran out of negatives in stage 6: found 3 "
+                                                "of the 10 windows needed. ")
+            + QString(500, u'0') + u'.';
+        QCOMPARE(f.window->statusLine().panelText(1), sentence);
+        QTRY_COMPARE(logLines(f).last(), sentence);
+        QVERIFY(f.window->statusLine().panelText(0) != QStringLiteral("Done!"));
+        QCOMPARE(f.child<Gauge>("gTotal")->progress(), 6);
+        QScrollBar *scroll = f.child<QPlainTextEdit>("Memo1")->verticalScrollBar();
+        QCOMPARE(scroll->value(), scroll->maximum());
+        QVERIFY(scroll->maximum() > 0);
+        checkRunEnded(f);
+
+        scroll->setValue(0);
+        f.window->logConsole().appendLine(QStringLiteral("later"));
+        f.window->logConsole().flushLines();
+        QCOMPARE(scroll->value(), 0);
+        scroll->setValue(scroll->maximum());
+        f.window->logConsole().appendLine(QStringLiteral("later still"));
+        f.window->logConsole().flushLines();
+        QCOMPARE(scroll->value(), scroll->maximum());
+    }
+
+    void theCascadeInTrainingCannotBeEditedUntilTheRunEnds()
+    {
+        WindowFixture f;
+        const QString exe = f.exeFolder();
+        const QString cascade = prepare(f);
+        addImages(cascade, {"a.jpg"}, {"n.jpg"});
+        CascadeStore &store = f.window->catalogue().store();
+        store.createCascade(QStringLiteral("other"), QStringLiteral("24"), QStringLiteral("24"));
+        store.cascadeList().setCurrentRow(0);
+        store.selectCurrentCascade();
+        QCOMPARE(store.currentCascadeName(), kCascadeName);
+        const QString stages = store.cascadeProperty(205);
+        installEndlessTemplate(exe);
+        clickRun(f);
+        QTRY_VERIFY(logLines(f).contains(QStringLiteral("started")));
+
+        // The name and every other property of the cascade being trained are refused.
+        QAbstractItemModel *properties = f.window->catalogue().propertyView()->model();
+        const auto valueOf = [&](int number) {
+            for (int row = 0; row < store.propertyTable().rowCount(); ++row) {
+                if (store.propertyTable().text(row, FieldIndex) == QString::number(number))
+                    return static_cast<PropertyTreeModel *>(properties)->indexOfTableRow(row, PropertyTreeModel::ValueColumn);
+            }
+            return QModelIndex();
+        };
+        const QString refusal = QStringLiteral("The cascade \"%1\" is being trained. Its properties can be changed once the "
+                                               "training has ended.")
+                                    .arg(kCascadeName);
+        f.messages.expectMessage(refusal);
+        properties->setData(valueOf(1), QStringLiteral("renamed"), Qt::EditRole);
+        f.messages.expectMessage(refusal);
+        properties->setData(valueOf(205), QStringLiteral("7"), Qt::EditRole);
+        QCOMPARE(store.currentCascadeName(), kCascadeName);
+        QVERIFY(QFileInfo(cascade).isDir());
+        QCOMPARE(store.cascadeProperty(205), stages);
+
+        // Another cascade stays editable meanwhile.
+        store.cascadeList().setCurrentRow(1);
+        store.selectCurrentCascade();
+        properties->setData(valueOf(205), QStringLiteral("7"), Qt::EditRole);
+        QCOMPARE(store.cascadeProperty(205), QStringLiteral("7"));
+
+        // Closing the window asks; declined, the run goes on; accepted, it stops the tools.
+        const QString closing = QStringLiteral("The cascade \"%1\" is being trained. Stop the training and close the window?")
+                                    .arg(kCascadeName);
+        f.messages.expectQuestion(closing, MessageButton::No);
+        QVERIFY(!f.window->close());
+        QVERIFY(f.window->training().isRunning());
+        f.messages.expectQuestion(closing, MessageButton::Yes);
+        QVERIFY(f.window->close());
+        QTRY_VERIFY(!f.window->training().isRunning());
+        const qint64 child = readBytes(exe + QStringLiteral("child.pid")).trimmed().toLongLong();
+        QTRY_VERIFY(processEnded(child));
+
+        // After the run its properties can be edited again.
+        store.cascadeList().setCurrentRow(0);
+        store.selectCurrentCascade();
+        properties->setData(valueOf(205), QStringLiteral("5"), Qt::EditRole);
+        QCOMPARE(store.cascadeProperty(205), QStringLiteral("5"));
     }
 
     void aRunWithoutCascadeOrImagesIsRefused()
