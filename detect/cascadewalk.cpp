@@ -27,14 +27,14 @@ void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, 
     const std::function<void(const CascadeDetections &)> &found)
 {
     detectWithCascades(
-        cascadeList, exeFolder, choice,
+        cascadeList, dataFolder, choice,
         [&classifiers](const QString &cascadeFile, const DecodedImage &decoded) {
             return classifiers.detect(cascadeFile, decoded);
         },
         image, log, found);
 }
 
-void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, const CascadeChoice &choice,
+void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, const CascadeChoice &choice,
     const CascadeDetector &detect, const DecodedImage &image, const std::function<void(const QString &)> &log,
     const std::function<void(const CascadeDetections &)> &found)
 {

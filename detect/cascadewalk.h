@@ -46,7 +46,7 @@ void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, 
 using CascadeDetector = std::function<std::vector<ImageRect>(const QString &cascadeFile, const DecodedImage &image)>;
 
 // The same walk with the cascade files run by detect.
-void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, const CascadeChoice &choice,
+void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, const CascadeChoice &choice,
     const CascadeDetector &detect, const DecodedImage &image, const std::function<void(const QString &)> &log,
     const std::function<void(const CascadeDetections &)> &found);
 

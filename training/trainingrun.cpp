@@ -2,6 +2,7 @@
 
 #include "base/integertext.h"
 #include "base/textfile.h"
+#include "base/folderpath.h"
 #include "browse/filelist.h"
 #include "catalogue/propertytable.h"
 #include "training/samplefiles.h"
