@@ -63,9 +63,15 @@ int main(int argc, char *argv[])
 
     std::printf("showing a 12-megapixel JPEG with one enabled cascade\n");
     rastrel::DetectionView &detection = window.detection();
+    // A showing decodes and detects on a worker; it ends when the window has taken its last step.
+    const auto showToEnd = [&detection](const QString &file) {
+        detection.showImage(file);
+        while (detection.isDetecting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    };
     QElapsedTimer firstShowing;
     firstShowing.start();
-    detection.showImage(first);
+    showToEnd(first);
     const double withParse = firstShowing.nsecsElapsed() / 1e6;
 
     // The two contenders take turns, so that a change in the machine's load hits both alike.
@@ -80,9 +86,9 @@ int main(int argc, char *argv[])
             classifier.detectMultiScale(image, found, 1.1, 3, cv::CASCADE_DO_CANNY_PRUNING, cv::Size(8, 8), cv::Size());
             bareFound = found.size();
         }));
-        shown = std::min(shown, bestOf(1, [&] { detection.showImage(first); }));
+        shown = std::min(shown, bestOf(1, [&] { showToEnd(first); }));
     }
-    detection.showImage(next);
+    showToEnd(next);
     std::printf("  imread + detectMultiScale %.0f ms (%zu found), window %.0f ms (%d found), ratio %.3f\n", bare,
         bareFound, shown, detection.detections().size(), shown / bare);
     std::printf("  first showing, cascade parsed: %.0f ms\n", withParse);

@@ -107,7 +107,14 @@ void benchLog(const QString &self)
         ++lines;
     });
     const long residentBefore = peakResidentKilobytes();
-    const double seconds = secondsOf([&] { runner.run(QStringLiteral("cmd"), {QStringLiteral("/c"), self, QStringLiteral("--print-lines")}); });
+    bool ended = false;
+    QObject::connect(&runner, &rastrel::CommandRunner::finished, [&ended](const rastrel::CommandEnd &) { ended = true; });
+    const double seconds = secondsOf([&] {
+        runner.start(QStringLiteral("cmd"), {QStringLiteral("/c"), self, QStringLiteral("--print-lines")});
+        while (!ended)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        console.flushLines();
+    });
     std::printf("log: %d lines in %.2f s, %.0f lines/s; gauge at %d; peak memory %ld kB (grew by %ld kB)\n", lines,
         seconds, lines / seconds, console.positiveGauge()->progress(), peakResidentKilobytes(),
         peakResidentKilobytes() - residentBefore);

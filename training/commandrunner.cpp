@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "training/linesplitter.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,6 +18,8 @@ namespace rastrel {
 namespace {
 
 constexpr qsizetype kReadSize = 1024;
+// The longest the runner hands on output before the window gets its turn.
+constexpr qint64 kSliceMilliseconds = 4;
 
 // The arguments as the log shows them: each followed by one blank, line breaks flattened.
 QString shownArguments(const QStringList &arguments)
@@ -54,7 +57,7 @@ CommandRunner::~CommandRunner()
 
 QString CommandRunner::resolveProgram(const QString &executable) const
 {
-    // The program's own folder comes first, as the launcher of the original platform searches it.
+    // The program's own folder comes first, then the search path.
     if (!executable.contains(u'/')) {
         const QFileInfo local(QFileInfo(m_workingFolder).absoluteFilePath() + u'/' + executable);
         if (local.isFile() && local.isExecutable())
@@ -101,6 +104,7 @@ void CommandRunner::start(const QString &executable, const QStringList &argument
 
     m_executable = executable;
     m_end = CommandEnd();
+    m_processEnded = false;
     delete m_splitter;
     m_splitter = new LineSplitter;
     m_process = process.release();
@@ -110,24 +114,44 @@ void CommandRunner::start(const QString &executable, const QStringList &argument
 
 void CommandRunner::readOutput()
 {
-    if (m_end.failure)
+    m_readQueued = false;
+    if (!m_process)
         return;
-    char buffer[kReadSize];
-    try {
-        qint64 count;
-        while ((count = m_process->read(buffer, kReadSize)) > 0) {
-            for (const QByteArray &line : m_splitter->feed(buffer, count))
-                m_outLine(toolLineText(line));
+    if (!m_end.failure) {
+        // A tool that floods its output is read in slices, so the window's other events get their
+        // turn between them.
+        QElapsedTimer slice;
+        slice.start();
+        char buffer[kReadSize];
+        try {
+            qint64 count;
+            while ((count = m_process->read(buffer, kReadSize)) > 0) {
+                for (const QByteArray &line : m_splitter->feed(buffer, count))
+                    m_outLine(toolLineText(line));
+                if (slice.hasExpired(kSliceMilliseconds) && m_process->bytesAvailable() > 0) {
+                    m_readQueued = true;
+                    QMetaObject::invokeMethod(this, &CommandRunner::readOutput, Qt::QueuedConnection);
+                    return;
+                }
+            }
+        } catch (...) {
+            m_end.failure = std::current_exception();
+            killGroup();
         }
-    } catch (...) {
-        m_end.failure = std::current_exception();
-        killGroup();
     }
+    if (m_processEnded)
+        complete();
 }
 
 void CommandRunner::programEnded()
 {
-    readOutput();
+    m_processEnded = true;
+    if (!m_readQueued)
+        readOutput();
+}
+
+void CommandRunner::complete()
+{
     std::unique_ptr<QProcess> process(m_process);
     m_process = nullptr;
     process->disconnect(this);

@@ -60,6 +60,8 @@ private:
     QString resolveProgram(const QString &executable) const;
     void readOutput();
     void programEnded();
+    // Hands on the last line and the exit code, and reports the end.
+    void complete();
     void killGroup();
 
     QString m_workingFolder;
@@ -68,6 +70,9 @@ private:
     QProcess *m_process = nullptr;
     LineSplitter *m_splitter = nullptr;
     CommandEnd m_end;
+    bool m_processEnded = false;
+    // A slice of reading is queued; the end waits for it.
+    bool m_readQueued = false;
 };
 
 } // namespace rastrel

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,28 @@ TEST_F(CascadeWalkTest, ACascadeFileIsParsedAgainOnlyWhenItChanged)
     file.close();
     walk();
     EXPECT_EQ(m_classifiers.parseCount(), 2);
+}
+
+TEST(ClassifierCacheTest, DetectionsOnSeveralThreadsAtOnceShareTheCacheSafely)
+{
+    ClassifierCache classifiers;
+    const DecodedImage image = DecodedImage::fromFile(kMessiPhoto);
+    const std::vector<ImageRect> alone = classifiers.detect(kFaceCascade, image);
+    ASSERT_FALSE(alone.empty());
+    std::vector<std::vector<ImageRect>> found(4);
+    std::vector<std::thread> workers;
+    for (auto &result : found)
+        workers.emplace_back([&] { result = classifiers.detect(kFaceCascade, image); });
+    for (std::thread &worker : workers)
+        worker.join();
+    for (const auto &result : found)
+        EXPECT_EQ(result, alone);
+    // A classifier serves one detection at a time; those that found every one busy parsed another.
+    EXPECT_GE(classifiers.parseCount(), 1);
+    EXPECT_LE(classifiers.parseCount(), 5);
+    const int parsed = classifiers.parseCount();
+    classifiers.detect(kFaceCascade, image);
+    EXPECT_EQ(classifiers.parseCount(), parsed);
 }
 
 TEST_F(CascadeWalkTest, AnImageSmallerThanTheWindowHasNoDetections)
