@@ -1,11 +1,13 @@
 #include "annotate/clamping.h"
 
 #include "annotate/boxfiles.h"
+#include "base/error.h"
 #include "base/fields.h"
 #include "base/integertext.h"
 #include "base/textfile.h"
 #include "base/folderpath.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -27,23 +29,92 @@ QString clampedBoxLine(const QString &line)
         + u'\t' + clampedCoordinate(fields[3]);
 }
 
-void clampBoxFile(const QString &boxFile)
-{
-    TextFileContent content = readTextFile(boxFile);
-    for (QString &line : content.lines)
-        line = clampedBoxLine(line);
-    writeTextFile(boxFile, content.lines, content.encoding);
-}
+namespace {
 
-void clampBoxFiles(const QString &folder, const QStringList &entries, const std::function<void(const QString &)> &onFile)
+// The box files of the listed images that exist, in list order.
+QStringList existingBoxFiles(const QString &folder, const QStringList &entries)
 {
+    QStringList boxFiles;
     for (const QString &entry : entries) {
         const QString boxFile = boxFileOf(pathInFolder(folder, entry));
-        if (!QFileInfo(boxFile).isFile())
-            continue;
-        clampBoxFile(boxFile);
-        onFile(boxFile);
+        if (QFileInfo(boxFile).isFile())
+            boxFiles.append(boxFile);
     }
+    return boxFiles;
+}
+
+// Clamps every line of the file's text; an error names the file and the line.
+QStringList clampedLines(const QString &boxFile, const QStringList &lines)
+{
+    QStringList clamped;
+    clamped.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        try {
+            clamped.append(clampedBoxLine(lines[i]));
+        } catch (const std::exception &error) {
+            throw Error(QStringLiteral("%1, line %2: %3")
+                            .arg(QDir::toNativeSeparators(boxFile))
+                            .arg(i + 1)
+                            .arg(errorText(error)));
+        }
+    }
+    return clamped;
+}
+
+bool hasArea(const std::array<QStringView, 4> &edges)
+{
+    return toInteger(edges[2]) > toInteger(edges[0]) && toInteger(edges[3]) > toInteger(edges[1]);
+}
+
+} // namespace
+
+ClampPlan planClamping(const QString &folder, const QStringList &entries)
+{
+    ClampPlan plan;
+    plan.boxFiles = existingBoxFiles(folder, entries);
+    for (const QString &boxFile : std::as_const(plan.boxFiles)) {
+        const QStringList lines = readTextFile(boxFile).lines;
+        const QStringList clamped = clampedLines(boxFile, lines);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            std::array<QStringView, 4> before;
+            std::array<QStringView, 4> after;
+            if (splitFields(lines[i], FieldSeparators::Tab, before) < 4)
+                continue;
+            splitFields(clamped[i], FieldSeparators::Tab, after);
+            if (hasArea(before) && !hasArea(after))
+                ++plan.collapsingBoxes;
+        }
+    }
+    return plan;
+}
+
+bool clampBoxFile(const QString &boxFile)
+{
+    const QByteArray bytes = readWholeFile(boxFile);
+    const TextFileContent content = decodeText(bytes);
+    const QByteArray clamped = encodeText(clampedLines(boxFile, content.lines), content.encoding);
+    if (clamped == bytes)
+        return false;
+    replaceFile(boxFile, clamped);
+    return true;
+}
+
+void clampBoxFiles(
+    const QString &folder, const QStringList &entries, const std::function<void(const QString &)> &onChanged)
+{
+    for (const QString &boxFile : existingBoxFiles(folder, entries))
+        if (clampBoxFile(boxFile))
+            onChanged(boxFile);
+}
+
+QString clampQuestion(const ClampPlan &plan)
+{
+    return QStringLiteral("Bring every coordinate of %1 box files into %2..%3? %4 boxes would lose their whole "
+                          "width or height.")
+        .arg(plan.boxFiles.size())
+        .arg(kClampLow)
+        .arg(kClampHigh)
+        .arg(plan.collapsingBoxes);
 }
 
 } // namespace rastrel

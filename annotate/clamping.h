@@ -19,13 +19,32 @@ QString clampedCoordinate(QStringView text);
 // becomes the four clamped coordinates joined by TABs, further fields dropped; shorter lines stay.
 QString clampedBoxLine(const QString &line);
 
-// Rewrites a box file with every line clamped, in the encoding it was read in. A bad line throws
-// before anything is written, so the file stays as it was.
-void clampBoxFile(const QString &boxFile);
+// What clamping a folder would do, told before it is done.
+struct ClampPlan
+{
+    // The box files of the listed images, in list order.
+    QStringList boxFiles;
+    // Boxes with width and height now that clamping leaves without one or the other.
+    int collapsingBoxes = 0;
+};
+
+// Reads the box file of every listed image of the folder and counts what clamping would do.
+// A bad line throws an error naming the file and its line.
+ClampPlan planClamping(const QString &folder, const QStringList &entries);
+
+// Rewrites a box file with every line clamped, in the encoding it was read in, unless that gives
+// the bytes it already holds. A bad line throws, naming the file and its line, before anything is
+// written, so the file stays as it was. Returns whether the file changed.
+bool clampBoxFile(const QString &boxFile);
 
 // Clamps the box file of every listed image of the folder, in list order; images without one are
-// passed over. onFile is told each box file once it is rewritten. The first error stops the
+// passed over. onChanged is told each box file whose content changed. The first error stops the
 // run; the files finished before it stay rewritten.
-void clampBoxFiles(const QString &folder, const QStringList &entries, const std::function<void(const QString &)> &onFile);
+void clampBoxFiles(
+    const QString &folder, const QStringList &entries, const std::function<void(const QString &)> &onChanged);
+
+// The question asked before clamping: the range, the number of box files and the boxes that
+// would lose their width or height.
+QString clampQuestion(const ClampPlan &plan);
 
 } // namespace rastrel

@@ -78,13 +78,13 @@ TidiedBoxFile tidyBoxFile(const QString &boxFile)
 void exportTrainingLists(const QString &folder, const QStringList &entries, const QStringList &colorLines,
     const ExportProgress &progress)
 {
+    // The lists are built in memory and replace the old ones together at the end, so a stopped or
+    // failed export leaves the earlier lists whole.
     const QStringList listFiles = trainingListFiles(folder);
-    for (const QString &file : listFiles)
-        deleteListFile(file);
-    TextAppender imageList(listFiles[0]);
-    TextAppender roiList(listFiles[1]);
-    TextAppender countList(listFiles[2]);
-    TextAppender classList(listFiles[3]);
+    QString imageList;
+    QString roiList;
+    QString countList;
+    QString classList;
     const ClassTable classes(colorLines);
     const QString lineEnd = QStringLiteral("\r\n");
 
@@ -123,12 +123,25 @@ void exportTrainingLists(const QString &folder, const QStringList &entries, cons
         }
         if (boxCount == 0)
             continue;
-        roiList.append(roiLine + lineEnd);
-        imageList.append(number + u'\t' + imagePath + QStringLiteral("\t0") + lineEnd);
-        countList.append(QString::number(boxCount) + lineEnd);
-        classList.append(classLine + lineEnd);
+        roiList += roiLine + lineEnd;
+        imageList += number + u'\t' + imagePath + QStringLiteral("\t0") + lineEnd;
+        countList += QString::number(boxCount) + lineEnd;
+        classList += classLine + lineEnd;
         ++imageNumber;
     }
+    if (imageNumber == 0) {
+        // No image has a box: there are no lists.
+        for (const QString &file : listFiles)
+            deleteListFile(file);
+        return;
+    }
+    // Each list is written as the append rule would have left a new file: plain ASCII as it
+    // stands, any other text as UTF-8 with a byte-order mark.
+    std::vector<FileReplacement> replacements;
+    for (const auto &[file, text] : {std::pair{listFiles[0], &imageList}, std::pair{listFiles[1], &roiList},
+             std::pair{listFiles[2], &countList}, std::pair{listFiles[3], &classList}})
+        replacements.push_back({file, withAppendedText(QByteArray(), *text)});
+    replaceFilesTogether(replacements);
 }
 
 } // namespace rastrel

@@ -35,7 +35,8 @@ struct ExportProgress
 // names, in order, are the classes after the background class. A box on box-file line k takes the
 // class named by label-file line k (no such class: none), or the first class when the label file
 // is shorter. Only lines that give a box get a class vector, so rois, counts and vectors agree.
-// The list files are deleted first; an error stops the export and keeps what was appended.
+// The four lists replace the old ones together once every image is done; an error stops the export
+// and leaves the earlier lists as they were. Without any image with a box the lists are removed.
 void exportTrainingLists(const QString &folder, const QStringList &entries, const QStringList &colorLines,
     const ExportProgress &progress = {});
 

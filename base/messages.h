@@ -7,7 +7,7 @@
 
 namespace rastrel {
 
-enum class MessageButton { Ok, Cancel, Ignore, Yes, No };
+enum class MessageButton { Ok, Cancel, Ignore, Yes, No, Save, Discard };
 
 // Every message box and question of the program goes through this interface, so tests can
 // answer them; the window uses the QMessageBox implementation.

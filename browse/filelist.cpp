@@ -157,6 +157,11 @@ QStringList listJpegFiles(const QString &folder, QStringList *unopenable)
     return names;
 }
 
+QString unopenableImageMessage(const QString &path)
+{
+    return QStringLiteral("%1 was left out: its name is not valid UTF-8.").arg(path);
+}
+
 QByteArray naturalSortKey(QStringView name)
 {
     QByteArray key(maxKeyBytes(name), Qt::Uninitialized);

@@ -11,6 +11,9 @@ namespace rastrel {
 // is left out, and added (with replacement characters) to unopenable when that is given.
 QStringList listJpegFiles(const QString &folder, QStringList *unopenable = nullptr);
 
+// The line that reports one such image, given its path (with replacement characters).
+QString unopenableImageMessage(const QString &path);
+
 // Natural name order: runs of digits compare by value (img2 before img10), letters without regard
 // to case; names that still tie compare by their characters, so the order is total.
 bool naturalNameLess(QStringView a, QStringView b);

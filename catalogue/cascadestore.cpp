@@ -247,6 +247,9 @@ void CascadeStore::loadCascadeColors()
     int lastWithFile = -1;
     for (int row = 0; row < m_cascadeList.rowCount(); ++row) {
         const QString name = m_cascadeList.text(row, 0);
+        // A list read without start-up's checks may name no folder; such a name is never a path.
+        if (!folderNameProblem(name).isEmpty())
+            continue;
         const QString file = propertyFile(name);
         if (!QFileInfo::exists(file))
             continue;

@@ -91,6 +91,9 @@ constexpr BuiltinRow kBuiltinRows[] = {
         "With this option the sample tool writes a collection of PNG samples, each with a matching annotation "
         "file, instead of one vec file."},
     {116, kSampling, "samples", "1500", null, false, "Max samples to generate"},
+    {117, kSampling, "rngseed", "1", "<random_seed>", false,
+        "Seed of every random choice of a training run (the background list and the sample distortions): the "
+        "same seed and the same images give the same cascade."},
     // Training: options of the cascade training tool
     {200, kTraining, "data", null, "<cascade_dir_name>", true, "Where the trained classifier should be stored."},
     {201, kTraining, "vec", null, "<vec_file_name>", true,

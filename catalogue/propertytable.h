@@ -14,12 +14,18 @@ constexpr int kWidthProperty = 4;
 constexpr int kHeightProperty = 5;
 constexpr int kColorProperty = 6;
 constexpr int kEnabledProperty = 7;
+constexpr int kSampleWidthProperty = 113;
+constexpr int kSampleHeightProperty = 114;
 constexpr int kSamplesProperty = 116;
+constexpr int kSeedProperty = 117;
 constexpr int kPositiveCountProperty = 203;
 constexpr int kNegativeCountProperty = 204;
 constexpr int kStageCountProperty = 205;
+constexpr int kTrainingWidthProperty = 212;
+constexpr int kTrainingHeightProperty = 213;
+constexpr int kMaxFalseAlarmRateProperty = 216;
 
-// Replaces the table's rows by the 45 built-in properties and makes the first current.
+// Replaces the table's rows by the 46 built-in properties and makes the first current.
 void fillBuiltinProperties(MemTable &table);
 
 // The row of the first property with that number, or -1.

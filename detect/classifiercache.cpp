@@ -1,16 +1,14 @@
 #include "detect/classifiercache.h"
 
 #include "base/error.h"
+#include "detect/cascadedetector.h"
+#include "detect/evaluation.h"
 #include "detect/picturemat.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include <opencv2/objdetect.hpp>
-
 #include <algorithm>
-#include <tuple>
 
 namespace rastrel {
 
@@ -60,13 +58,7 @@ ClassifierCache::Lease ClassifierCache::lease(const QString &cascadeFile)
     // Parsing takes a while; other detections go on meanwhile.
     ++m_parseCount;
     auto classifier = std::make_unique<cv::CascadeClassifier>();
-    QString failure;
-    try {
-        if (!classifier->load(QFile::encodeName(cascadeFile).toStdString()) || classifier->empty())
-            failure = QStringLiteral("%1 is not a cascade the detector can load").arg(cascadeFile);
-    } catch (const cv::Exception &error) {
-        failure = QStringLiteral("%1 cannot be loaded: %2").arg(cascadeFile, QString::fromStdString(error.msg));
-    }
+    const QString failure = loadCascadeClassifier(*classifier, cascadeFile);
     if (!failure.isEmpty()) {
         const QMutexLocker locker(&m_mutex);
         taken.entry->failure = failure;
@@ -89,23 +81,36 @@ std::vector<ImageRect> ClassifierCache::detect(const QString &cascadeFile, const
     const auto returned = qScopeGuard([&] { giveBack(taken); });
     if (image.isNull())
         return {};
-    std::vector<cv::Rect> found;
-    try {
-        taken.classifier->detectMultiScale(
-            image.pixels()->detectable, found, 1.1, 3, cv::CASCADE_DO_CANNY_PRUNING, cv::Size(8, 8), cv::Size());
-    } catch (const cv::Exception &error) {
-        throw Error(QStringLiteral("%1 cannot detect: %2").arg(cascadeFile, QString::fromStdString(error.msg)));
+    return detectObjects(*taken.classifier, image.pixels()->detectable, kDetectionMinNeighbours, cascadeFile);
+}
+
+void ClassifierCache::check(const QString &cascadeFile)
+{
+    Lease taken = lease(cascadeFile);
+    giveBack(taken);
+}
+
+std::vector<std::vector<ImageRect>> ClassifierCache::detectBySetting(
+    const QString &cascadeFile, const DecodedImage &image, int largestMinNeighbours)
+{
+    Lease taken = lease(cascadeFile);
+    const auto returned = qScopeGuard([&] { giveBack(taken); });
+    std::vector<std::vector<ImageRect>> bySetting(size_t(std::max(0, largestMinNeighbours) + 1));
+    if (image.isNull())
+        return bySetting;
+    const cv::Mat &pixels = image.pixels()->detectable;
+    if (taken.classifier->isOldFormatCascade()) {
+        // The old form prunes and groups inside the search, so each setting needs its own.
+        for (size_t setting = 0; setting < bySetting.size(); ++setting)
+            bySetting[setting] = detectObjects(*taken.classifier, pixels, int(setting), cascadeFile);
+        return bySetting;
     }
-    // The detector's threads hand their detections over in a varying order. Reading order keeps
-    // the indices, and so the crop file names, the same each time an image is shown.
-    std::sort(found.begin(), found.end(), [](const cv::Rect &a, const cv::Rect &b) {
-        return std::tie(a.y, a.x, a.height, a.width) < std::tie(b.y, b.x, b.height, b.width);
-    });
-    std::vector<ImageRect> boxes;
-    boxes.reserve(found.size());
-    for (const cv::Rect &r : found)
-        boxes.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
-    return boxes;
+    // One search without grouping serves every setting: the detector groups its raw windows last,
+    // with the rule groupDetections applies.
+    bySetting[0] = detectObjects(*taken.classifier, pixels, 0, cascadeFile);
+    for (size_t setting = 1; setting < bySetting.size(); ++setting)
+        bySetting[setting] = groupDetections(bySetting[0], int(setting));
+    return bySetting;
 }
 
 } // namespace rastrel

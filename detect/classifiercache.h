@@ -33,6 +33,13 @@ public:
     // Error when the file is not a cascade the detector can use.
     std::vector<ImageRect> detect(const QString &cascadeFile, const DecodedImage &image);
 
+    // Parses the file unless it is parsed already; throws Error when the detector cannot use it.
+    void check(const QString &cascadeFile);
+    // The detections at each minimum neighbours from 0 to largestMinNeighbours, each in reading
+    // order, otherwise with the settings of detect. One search serves every setting.
+    std::vector<std::vector<ImageRect>> detectBySetting(
+        const QString &cascadeFile, const DecodedImage &image, int largestMinNeighbours);
+
     // How many times a cascade file has been parsed.
     int parseCount() const { return m_parseCount; }
 

@@ -60,6 +60,7 @@ void runDetectionJob(const DetectionJob &job, const CascadeDetector &detect, con
                     step.untouched = image.untouchedPicture();
                     step.drawn = image.drawnPicture();
                     step.boxes = found.boxes;
+                    step.color = resolveColor(found.color, job.palette);
                     report(std::move(step));
                 });
         } catch (const Abandoned &) {

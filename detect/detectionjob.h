@@ -44,8 +44,9 @@ struct DetectionStep
     // pictures when the file could not be decoded.
     QImage untouched;
     QImage drawn;
-    // Cascade: the cascade's detections in reading order.
+    // Cascade: the cascade's detections in reading order, and their colour, 0x00BBGGRR.
     std::vector<ImageRect> boxes;
+    quint32 color = 0;
 };
 
 // Decodes the image and runs the enabled cascades with detect, reporting each step as it is

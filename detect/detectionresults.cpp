@@ -24,40 +24,92 @@ Error notAFloat(QStringView text)
 }
 
 // Score text: optional blanks around an optional sign, then digits with one "." or "," and an
-// optional exponent.
-std::optional<double> parseScore(std::string_view text)
+// optional exponent. Gives the number as from_chars reads it (sign, digits, point, exponent) when
+// it is a finite number.
+std::optional<std::string> scoreNumber(std::string_view text)
 {
     constexpr std::string_view blanks = " \t\n\v\f\r";
     const std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos)
         return std::nullopt;
-    std::string_view number = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    std::string number(text.substr(first, text.find_last_not_of(blanks) - first + 1));
     if (number.front() == '+')
-        number.remove_prefix(1);
+        number.erase(0, 1);
     if (number.empty() || number.front() == '+')
         return std::nullopt;
-    // A decimal comma is read as a point; only then is the text copied.
-    std::string withPoint;
-    if (const auto comma = number.find(','); comma != std::string_view::npos && number.find('.') == std::string_view::npos) {
-        withPoint.assign(number);
-        withPoint[comma] = '.';
-        number = withPoint;
-    }
+    // A decimal comma is read as a point.
+    if (const auto comma = number.find(','); comma != std::string::npos && number.find('.') == std::string::npos)
+        number[comma] = '.';
     double value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
         std::chars_format::general);
     if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
         return std::nullopt;
+    return number;
+}
+
+std::optional<double> parseScore(std::string_view text)
+{
+    const std::optional<std::string> number = scoreNumber(text);
+    if (!number)
+        return std::nullopt;
+    double value = 0;
+    std::from_chars(number->data(), number->data() + number->size(), value, std::chars_format::general);
     return value;
 }
 
-// The score in percent, rounded halves to even (the default rounding mode of std::nearbyint).
-std::optional<int> percentOf(double score)
+// The score in percent, rounded halves to even, worked out on the decimal digits: the double
+// nearest 0.575 lies below it, so 100 times that double would round to 57 rather than 58.
+std::optional<int> percentOf(std::string_view number)
 {
-    const double percent = std::nearbyint(score * 100.0);
-    if (!(percent >= std::numeric_limits<int>::min() && percent <= std::numeric_limits<int>::max()))
+    const bool negative = number.starts_with('-');
+    if (negative)
+        number.remove_prefix(1);
+    std::string digits;
+    qint64 pointAt = -1; // digits before the point
+    std::size_t at = 0;
+    for (; at < number.size() && number[at] != 'e' && number[at] != 'E'; ++at) {
+        if (number[at] == '.')
+            pointAt = qint64(digits.size());
+        else
+            digits += number[at];
+    }
+    if (pointAt < 0)
+        pointAt = qint64(digits.size());
+    qint64 exponent = 0;
+    if (at < number.size()) {
+        std::string_view exponentText = number.substr(at + 1);
+        const bool negativeExponent = exponentText.starts_with('-');
+        if (exponentText.starts_with('-') || exponentText.starts_with('+'))
+            exponentText.remove_prefix(1);
+        // Past a million digits any exponent means zero or out of range alike.
+        for (const char digit : exponentText)
+            exponent = std::min<qint64>(exponent * 10 + (digit - '0'), 1'000'000);
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    const std::size_t leadingZeros = std::min(digits.find_first_not_of('0'), digits.size());
+    digits.erase(0, leadingZeros);
+    if (digits.empty())
+        return 0;
+    // The percentage is 0.<digits> times 10 to the power integerDigits.
+    const qint64 integerDigits = pointAt - qint64(leadingZeros) + exponent + 2;
+    if (integerDigits > 10)
         return std::nullopt;
-    return static_cast<int>(percent);
+    qint64 whole = 0;
+    for (qint64 i = 0; i < integerDigits; ++i)
+        whole = whole * 10 + (i < qint64(digits.size()) ? digits[std::size_t(i)] - '0' : 0);
+    if (integerDigits >= 0 && integerDigits < qint64(digits.size())) {
+        const char next = digits[std::size_t(integerDigits)];
+        const bool moreAfter = digits.find_first_not_of('0', std::size_t(integerDigits) + 1) != std::string::npos;
+        if (next > '5' || (next == '5' && (moreAfter || whole % 2 == 1)))
+            ++whole;
+    }
+    if (negative)
+        whole = -whole;
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(whole);
 }
 
 // The percentage of a line's score field read as 8-bit text; decodeField gives the field's
@@ -67,8 +119,8 @@ std::optional<int> filterScoreOfBytes(std::string_view line, QString (*decodeFie
     std::array<std::string_view, 4> fields;
     if (splitFields(line, FieldSeparators::TabAndBlank, fields) < 4)
         return std::nullopt;
-    const std::optional<double> score = parseScore(fields[1]);
-    const std::optional<int> percent = score ? percentOf(*score) : std::nullopt;
+    const std::optional<std::string> number = scoreNumber(fields[1]);
+    const std::optional<int> percent = number ? percentOf(*number) : std::nullopt;
     if (!percent)
         throw notAFloat(decodeField(fields[1]));
     return percent;
@@ -95,7 +147,8 @@ double readScore(QStringView text)
 
 int scorePercentOf(QStringView text)
 {
-    if (const std::optional<int> percent = percentOf(readScore(text)))
+    const std::optional<std::string> number = scoreNumber(text.toLatin1().toStdString());
+    if (const std::optional<int> percent = number ? percentOf(*number) : std::nullopt)
         return *percent;
     throw notAFloat(text);
 }

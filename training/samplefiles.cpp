@@ -32,6 +32,9 @@ QString shown(const QString &path)
 
 SampleFile readSampleHeader(const QString &path)
 {
+    // Opening a pipe or a device for reading could wait forever for a writer.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        throw Error(QStringLiteral("Cannot merge \"%1\": it is not a regular file.").arg(shown(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open the sample file \"%1\". %2").arg(shown(path), file.errorString()));
@@ -79,6 +82,19 @@ void appendSamples(const SampleFile &input, QSaveFile &output, std::vector<char>
 
 } // namespace
 
+void clearSampleFolder(const QString &folder)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName().toLower();
+        if (!name.endsWith(QLatin1String(".vec")) && !name.contains(QLatin1String(".vec.part")))
+            continue;
+        QFile file(entry.filePath());
+        if (!file.remove())
+            throw Error(QStringLiteral("Cannot delete file \"%1\". %2").arg(shown(entry.filePath()), file.errorString()));
+    }
+}
+
 QStringList mergeableSampleFiles(const QString &folder)
 {
     QStringList files;
@@ -115,6 +131,15 @@ SampleMergeResult mergeSampleFiles(const QStringList &inputs, const QString &out
                             .arg(result.vectorSize)
                             .arg(shown(file.path))
                             .arg(file.vectorSize));
+        }
+    }
+    // Files with a header alone still say what size their samples have.
+    if (!sized) {
+        for (const SampleFile &file : files) {
+            if (file.vectorSize > 0) {
+                result.vectorSize = file.vectorSize;
+                break;
+            }
         }
     }
     if (total > std::numeric_limits<std::int32_t>::max())

@@ -11,7 +11,7 @@ namespace {
 
 const QString kSampleTemplate = QStringLiteral(
     "opencv_createsamples -maxxangle %maxxangle%  -maxyangle %maxyangle% -maxzangle %maxzangle% -maxidev %maxidev% "
-    "-bgthresh %bgthresh% -w %w% -h %h% -img $positivefile -bg $negativefile -vec $vec -num $num");
+    "-bgthresh %bgthresh% -w %w% -h %h% -img $positivefile -bg $negativefile -vec $vec -num $num -rngseed $seed");
 
 QString quotedWord(const QString &text)
 {
@@ -60,6 +60,8 @@ QStringList sampleCommandArguments(const PropertyDictionary &dictionary, const S
             arguments.append(quotedWord(job.positiveFile));
         else if (part == u"$num")
             arguments.append(QString::number(job.sampleCount));
+        else if (part == u"$seed")
+            arguments.append(QString::number(job.seed));
         else
             arguments.append(part);
     }

@@ -28,14 +28,15 @@ private:
 // cascade folder, with its trailing delimiter) and "classifier" (that folder + "classifier").
 PropertyDictionary sampleDictionary(const MemTable &properties, const QString &cascadeFolder);
 
-// What one sample command writes: the image's path, the list of backgrounds, the sample file
-// and how many samples to make.
+// What one sample command writes: the image's path, the list of backgrounds, the sample file,
+// how many samples to make and the seed of their random distortions.
 struct SampleJob
 {
     QString positiveFile;
     QString negativesList;
     QString sampleFile;
     int sampleCount = 0;
+    quint32 seed = 0;
 };
 
 // The arguments of one sample command for cmd: "/c", then the template with the dictionary's

@@ -5,6 +5,7 @@
 #include "base/folderpath.h"
 #include "browse/filelist.h"
 #include "catalogue/propertytable.h"
+#include "training/preflight.h"
 #include "training/samplefiles.h"
 #include "training/samplegeneration.h"
 
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <limits>
 
 namespace rastrel {
 
@@ -43,10 +46,21 @@ constexpr Placeholder kPlaceholders[] = {
     {u"%precalcIdxBufSize%", 207},
     {u"%acceptanceRatioBreakValue%", 209},
     {u"%mode%", 220},
+    {u"%featureType%", 211},
     {u"%samples%", kSamplesProperty},
     {u"%classifier%", -1},
     {u"%bgthresh%", 105},
 };
+
+// The script takes every value as one line of text; a line break inside a value would end that
+// line early and hand the rest to the shell as commands.
+QString scriptValue(QStringView placeholder, const QString &value)
+{
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        throw Error(QStringLiteral("The training script cannot be written: the value for %1 holds a line break (\"%2\").")
+                        .arg(placeholder, QString(value).replace(u'\r', u' ').replace(u'\n', u' ')));
+    return value;
+}
 
 QString withoutTrailingDelimiter(QString path)
 {
@@ -116,6 +130,19 @@ int moveCascadeFiles(const QString &folder, const QString &target)
     return int(files.size());
 }
 
+// A property read as a whole number; the error names the property, also when its row is missing.
+int wholeNumberProperty(const MemTable &properties, int fieldIndex)
+{
+    const int row = rastrel::propertyRow(properties, fieldIndex);
+    if (row < 0)
+        throw Error(QStringLiteral("The cascade has no property %1; it needs one with a whole number.").arg(fieldIndex));
+    try {
+        return toInteger(properties.text(row, FieldValue));
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("%1\nProperty %2 \"%3\"").arg(error.message()).arg(fieldIndex).arg(properties.text(row, FieldName)));
+    }
+}
+
 } // namespace
 
 const QColor TrainingRun::kRunningColour(0xA6, 0xCA, 0xF0);
@@ -174,9 +201,23 @@ QString TrainingRun::property(int fieldIndex) const
     return row >= 0 ? m_properties.text(row, FieldValue) : QString();
 }
 
+quint32 TrainingRun::randomSeed() const
+{
+    const QString text = property(kSeedProperty);
+    if (text.trimmed().isEmpty())
+        return kDefaultSeed;
+    const std::optional<std::int64_t> seed = parseInteger64(text);
+    if (!seed || *seed < 0 || *seed > std::numeric_limits<quint32>::max()) {
+        throw Error(QStringLiteral("The random seed \"%1\" (property rngseed) is not a whole number from 0 to %2.")
+                        .arg(text)
+                        .arg(std::numeric_limits<quint32>::max()));
+    }
+    return quint32(*seed);
+}
+
 int TrainingRun::gaugeMaximum(int fieldIndex) const
 {
-    const int maximum = toInteger(property(fieldIndex));
+    const int maximum = wholeNumberProperty(m_properties, fieldIndex);
     if (maximum < 0)
         throw Error(QStringLiteral("The gauge maximum %1 (property %2) is out of range.").arg(maximum).arg(fieldIndex));
     return maximum;
@@ -192,7 +233,8 @@ QString TrainingRun::expandPlaceholders(QString text) const
             value = m_cascade.classifierFolder();
         else
             value = property(placeholder.fieldIndex);
-        text.replace(QString::fromUtf16(placeholder.text), value, Qt::CaseInsensitive);
+        const QString name = QString::fromUtf16(placeholder.text);
+        text.replace(name, scriptValue(name, value), Qt::CaseInsensitive);
     }
     return text;
 }
@@ -268,11 +310,19 @@ void TrainingRun::prepare()
     for (QString &line : script.lines)
         line.replace(QStringLiteral("%numPos%"), QString::number(positives), Qt::CaseInsensitive);
     const int negatives = countImages(m_cascade.negativeImages(), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
+    const PreflightFindings findings = checkBeforeTraining(m_properties, negatives);
+    if (!findings.refusal.isEmpty())
+        throw Error(findings.refusal);
+    for (const QString &warning : findings.warnings)
+        m_output.outLine(warning);
     for (QString &line : script.lines) {
         line.replace(QStringLiteral("%numNeg%"), QString::number(negatives), Qt::CaseInsensitive);
-        line.replace(QStringLiteral("%numStages%"), property(kStageCountProperty), Qt::CaseInsensitive);
+        line.replace(QStringLiteral("%numStages%"), scriptValue(u"%numStages%", property(kStageCountProperty)),
+            Qt::CaseInsensitive);
     }
-    writeTextFile(m_exeFolder + QStringLiteral("m.cmd"), script.lines, script.encoding);
+    // UTF-8 with its mark whatever the template's encoding: the paths in it must reach the tools as
+    // the file system spells them.
+    writeTextFile(m_exeFolder + QStringLiteral("m.cmd"), script.lines, TextEncoding::Utf8Bom);
 
     m_output.setBusy(true);
     m_output.resetGauge(GaugeId::Total, kRunningColour, gaugeMaximum(kStageCountProperty));
@@ -296,14 +346,17 @@ void TrainingRun::prepareSamples()
     const QString samplesFolder = m_exeFolder + QStringLiteral("samples");
     if (!QDir().mkpath(samplesFolder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(samplesFolder)));
-    removeFilesWithExtension(samplesFolder, QStringLiteral(".vec"));
+    clearSampleFolder(samplesFolder);
 
+    m_seed = randomSeed();
+    m_output.outLine(QStringLiteral("Random seed: %1").arg(m_seed));
+    QRandomGenerator random(m_seed);
     writePathList(m_exeFolder + QStringLiteral("samplesneg.txt"),
         negativesListLines(imagePaths(m_cascade.negativeImages()), m_exeFolder,
-            kNegativesListLines, [](int count) { return int(QRandomGenerator::global()->bounded(count)); }));
+            kNegativesListLines, [&random](int count) { return int(random.bounded(count)); }));
 
     m_positives = imagePaths(m_cascade.positiveImages());
-    const int samples = toInteger(property(kSamplesProperty));
+    const int samples = wholeNumberProperty(m_properties, kSamplesProperty);
     if (samples < 0)
         throw Error(QStringLiteral("The number of samples to generate (%1) cannot be negative.").arg(samples));
     m_sampleShares = sampleShares(samples, int(m_positives.size()));
@@ -314,9 +367,10 @@ void TrainingRun::startNextSample()
 {
     const int i = m_nextSample++;
     const QString &positive = m_positives.at(i);
+    // Each image its own seed, so that no two images get the same distortions.
     const SampleJob job{positive, m_exeFolder + QStringLiteral("samplesneg.txt"),
         m_exeFolder + QStringLiteral("samples/") + QFileInfo(positive).fileName() + QStringLiteral(".vec"),
-        m_sampleShares[std::size_t(i)]};
+        m_sampleShares[std::size_t(i)], m_seed + quint32(i)};
     m_output.outLine(QStringLiteral("Processing sample #") + QString::number(i));
     m_runner.start(QStringLiteral("cmd"), sampleCommandArguments(sampleDictionary(m_properties, m_cascade.path()), job));
 }

@@ -87,6 +87,10 @@ private:
     int propertyRow(int fieldIndex) const;
     QString property(int fieldIndex) const;
     int gaugeMaximum(int fieldIndex) const;
+    // The rngseed property: the seed of the background list and of the sample tool; kDefaultSeed
+    // when it is empty (catalogues from before the property), an Error when it is not a number.
+    quint32 randomSeed() const;
+    static constexpr quint32 kDefaultSeed = 1;
     // The first placeholders of the script, those filled from the properties.
     QString expandPlaceholders(QString text) const;
     // Counts the folder's .jpg images and stores the count as the property; refuses when there is none.
@@ -116,6 +120,7 @@ private:
     // The sample commands: each positive image with its share of the samples.
     QStringList m_positives;
     std::vector<int> m_sampleShares;
+    quint32 m_seed = kDefaultSeed; // this run's, from randomSeed()
     int m_nextSample = 0;
     bool m_classifiersSetAside = false;
     TrainerOutputReader m_trainerOutput;

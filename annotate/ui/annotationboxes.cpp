@@ -2,75 +2,195 @@
 
 #include "annotate/boxfiles.h"
 #include "annotate/ui/annotationpanel.h"
+#include "base/messages.h"
 #include "base/ui/statusline.h"
+#include "base/ui/toolaction.h"
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/colortext.h"
 #include "detect/detectionresults.h"
-#include "detect/ui/picturelayers.h"
-#include "detect/ui/pictureview.h"
 
-#include <QAbstractButton>
+#include <QAction>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QUndoCommand>
 
 namespace rastrel {
 
 namespace {
 
-constexpr int kOutlineWidth = 3;
+// Outline width in view pixels; the label sits on a tab above the box's top-left corner.
+constexpr int kOutlineWidth = 2;
+constexpr int kLabelMargin = 24;
+// Labels of boxes narrower than this on screen would cover each other and the picture.
+constexpr double kSmallestLabelledWidth = 24;
+constexpr int kMostLabels = 400;
+
+enum CommandId { kBoundsCommand = 1, kRelabelCommand };
+
+bool meets(const ImageRect &box, const ImageRect &area)
+{
+    return box.left <= area.right && area.left <= box.right && box.top <= area.bottom && area.top <= box.bottom;
+}
+
+QColor labelTextColour(const QColor &background)
+{
+    return qGray(background.rgb()) > 128 ? Qt::black : Qt::white;
+}
 
 } // namespace
 
-AnnotationBox::AnnotationBox(const QString &label, int tag, QWidget *parent)
-    : RectangleShape(parent)
-    , m_label(label)
-    , m_tag(tag)
+class AnnotationBoxes::RemoveCommand : public QUndoCommand
 {
-}
+public:
+    RemoveCommand(AnnotationBoxes &boxes, int index)
+        : QUndoCommand(QStringLiteral("Remove the box"))
+        , m_boxes(boxes)
+        , m_index(index)
+        , m_box(boxes.m_boxes.at(index))
+    {
+    }
+    void redo() override { m_boxes.takeBox(m_index); }
+    void undo() override { m_boxes.insertBox(m_index, m_box); }
 
-AnnotationBoxes::AnnotationBoxes(PictureLayers &pictures, AnnotationPanel &panel, ImageBrowser &browser,
-    CascadeStore &cascades, StatusLine &status, QAbstractButton *removeButton, QObject *parent)
+private:
+    AnnotationBoxes &m_boxes;
+    const int m_index;
+    const AnnotationBox m_box;
+};
+
+class AnnotationBoxes::BoundsCommand : public QUndoCommand
+{
+public:
+    BoundsCommand(AnnotationBoxes &boxes, int index, const ImageRect &after, int gesture)
+        : QUndoCommand(QStringLiteral("Move the box"))
+        , m_boxes(boxes)
+        , m_index(index)
+        , m_before(boxes.m_boxes.at(index).rect)
+        , m_after(after)
+        , m_gesture(gesture)
+    {
+    }
+    int id() const override { return kBoundsCommand; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const BoundsCommand *>(other);
+        if (next->m_index != m_index || next->m_gesture != m_gesture)
+            return false;
+        m_after = next->m_after;
+        setObsolete(m_after == m_before);
+        return true;
+    }
+    void redo() override { m_boxes.setBounds(m_index, m_after); }
+    void undo() override { m_boxes.setBounds(m_index, m_before); }
+
+private:
+    AnnotationBoxes &m_boxes;
+    const int m_index;
+    const ImageRect m_before;
+    ImageRect m_after;
+    const int m_gesture;
+};
+
+class AnnotationBoxes::RelabelCommand : public QUndoCommand
+{
+public:
+    RelabelCommand(AnnotationBoxes &boxes, int index, const QString &after)
+        : QUndoCommand(QStringLiteral("Relabel the box"))
+        , m_boxes(boxes)
+        , m_index(index)
+        , m_before(boxes.m_boxes.at(index).label)
+        , m_after(after)
+    {
+    }
+    int id() const override { return kRelabelCommand; }
+    // Typing a label letter by letter is one edit.
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const RelabelCommand *>(other);
+        if (next->m_index != m_index)
+            return false;
+        m_after = next->m_after;
+        setObsolete(m_after == m_before);
+        return true;
+    }
+    void redo() override { m_boxes.setLabel(m_index, m_after); }
+    void undo() override { m_boxes.setLabel(m_index, m_before); }
+
+private:
+    AnnotationBoxes &m_boxes;
+    const int m_index;
+    const QString m_before;
+    QString m_after;
+};
+
+AnnotationBoxes::AnnotationBoxes(PictureCanvas &canvas, AnnotationPanel &panel, ImageBrowser &browser,
+    CascadeStore &cascades, StatusLine &status, Messages &messages, QObject *parent)
     : QObject(parent)
-    , m_pictures(pictures)
+    , m_canvas(canvas)
     , m_panel(panel)
     , m_browser(browser)
     , m_cascades(cascades)
     , m_status(status)
-    , m_removeButton(removeButton)
+    , m_messages(messages)
 {
+    m_removeAction = makeToolAction(this, QStringLiteral("tbRemoveAnnotation"),
+        QStringLiteral("Remove Selected Virtual Annotation"), {QKeySequence::Delete});
+    m_removeAction->setEnabled(false);
+    m_saveAction = makeToolAction(this, QStringLiteral("tbSaveVirtualAnnotations"),
+        QStringLiteral("Save Imae Virtual Annotations List"), {QKeySequence::Save});
+    m_undoAction = m_undoStack.createUndoAction(this, tr("Undo"));
+    m_undoAction->setObjectName(QStringLiteral("actUndo"));
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    m_redoAction = m_undoStack.createRedoAction(this, tr("Redo"));
+    m_redoAction->setObjectName(QStringLiteral("actRedo"));
+    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    connect(m_removeAction, &QAction::triggered, this, [this] { guarded(m_messages, [this] { removeSelected(); }); });
+    connect(m_saveAction, &QAction::triggered, this, [this] { guarded(m_messages, [this] { saveAnnotations(); }); });
+    connect(&m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
+    connect(&m_panel, &AnnotationPanel::labelEdited, this, &AnnotationBoxes::labelSelected);
+    m_canvas.addOverlay(this);
 }
 
-void AnnotationBoxes::setSelectedAnnotation(AnnotationBox *box)
+void AnnotationBoxes::setSelectedAnnotation(int index)
 {
-    if (m_selected)
-        m_selected->setBrushStyle(Qt::NoBrush);
-    m_selected = box;
-    m_removeButton->setEnabled(box != nullptr);
-    if (box) {
-        m_panel.setLabelText(box->label());
-        box->setBrushStyle(Qt::CrossPattern);
+    if (m_selected >= 0 && m_selected < m_boxes.size())
+        updateBox(m_boxes[m_selected].rect);
+    m_selected = index >= 0 && index < m_boxes.size() ? index : -1;
+    m_removeAction->setEnabled(m_selected >= 0);
+    if (m_selected >= 0) {
+        m_panel.setLabelText(m_boxes[m_selected].label);
+        updateBox(m_boxes[m_selected].rect);
     }
 }
 
-AnnotationBox *AnnotationBoxes::addAnnotation(const QString &label, const QRect &geometry, int tag)
+int AnnotationBoxes::boxAt(QPointF imagePoint) const
 {
-    // The newest child of the image area lies above the pictures and the older boxes.
-    auto *box = new AnnotationBox(label, tag, m_pictures.imageArea());
-    box->setPen(toQColor(m_cascades.colorOf(label), box->palette()), Qt::SolidLine, kOutlineWidth);
-    box->setGeometry(geometry);
-    if (m_pointerHandler)
-        box->installEventFilter(m_pointerHandler);
-    box->show();
-    m_boxes.append(box);
-    setSelectedAnnotation(box);
-    return box;
+    for (int i = int(m_boxes.size()) - 1; i >= 0; --i) {
+        const AnnotationBox &box = m_boxes[i];
+        const ImageRect &r = box.rect;
+        if (box.visible && r.left <= imagePoint.x() && imagePoint.x() < r.right && r.top <= imagePoint.y()
+            && imagePoint.y() < r.bottom)
+            return i;
+    }
+    return -1;
+}
+
+void AnnotationBoxes::addAnnotation(const QString &label, const ImageRect &rect, int tag)
+{
+    m_boxes.append({rect, label, tag, toQColor(m_cascades.colorOf(label), m_canvas.palette()), true});
+    setSelectedAnnotation(int(m_boxes.size()) - 1);
+    updateBox(rect);
 }
 
 void AnnotationBoxes::clearAnnotations()
 {
-    m_selected = nullptr;
-    m_removeButton->setEnabled(false);
-    qDeleteAll(m_boxes);
+    m_selected = -1;
+    m_removeAction->setEnabled(false);
     m_boxes.clear();
+    m_undoStack.clear();
+    m_canvas.update();
 }
 
 void AnnotationBoxes::refreshAnnotations()
@@ -84,71 +204,164 @@ void AnnotationBoxes::refreshAnnotations()
 
 void AnnotationBoxes::loadBoxAnnotations()
 {
-    const int top = pictureTop();
     readAnnotations(m_browser.currentFile(), [&](const Annotation &annotation) {
         const BoxEdges &edges = annotation.edges;
-        addAnnotation(annotation.label, QRect(edges.x1, edges.y1 + top, edges.x2 - edges.x1, edges.y2 - edges.y1), 0);
+        addAnnotation(annotation.label, {edges.x1, edges.y1, edges.x2, edges.y2}, 0);
     });
-    setSelectedAnnotation(nullptr);
+    setSelectedAnnotation(-1);
 }
 
 void AnnotationBoxes::loadDetectionAnnotations()
 {
-    const int top = pictureTop();
     readResults(m_browser.currentFile(), [&](const ResultLine &line) {
-        addAnnotation(line.label, QRect(line.x1, line.y1 + top, line.x2 - line.x1, line.y2 - line.y1), line.scorePercent);
+        addAnnotation(line.label, {line.x1, line.y1, line.x2, line.y2}, line.scorePercent);
     });
-    setSelectedAnnotation(nullptr);
+    setSelectedAnnotation(-1);
     applyThreshold(m_threshold);
 }
 
 void AnnotationBoxes::recolorAnnotations()
 {
-    for (AnnotationBox *box : std::as_const(m_boxes))
-        box->setPen(toQColor(m_cascades.colorOf(box->label()), box->palette()), Qt::SolidLine, kOutlineWidth);
+    for (AnnotationBox &box : m_boxes)
+        box.color = toQColor(m_cascades.colorOf(box.label), m_canvas.palette());
+    m_canvas.update();
 }
 
 void AnnotationBoxes::labelSelected(const QString &name)
 {
-    if (!m_selected)
-        return;
-    m_selected->setLabel(name);
-    m_selected->setPen(toQColor(m_cascades.colorOf(QString()), m_selected->palette()), Qt::SolidLine, kOutlineWidth);
+    if (m_selected >= 0 && m_boxes[m_selected].label != name)
+        m_undoStack.push(new RelabelCommand(*this, m_selected, name));
+}
+
+void AnnotationBoxes::changeBounds(int index, const ImageRect &rect, int gesture)
+{
+    if (index >= 0 && index < m_boxes.size() && m_boxes[index].rect != rect)
+        m_undoStack.push(new BoundsCommand(*this, index, rect, gesture));
 }
 
 void AnnotationBoxes::applyThreshold(int threshold)
 {
     m_threshold = threshold;
-    for (AnnotationBox *box : std::as_const(m_boxes))
-        box->setVisible(box->tag() > threshold);
+    for (AnnotationBox &box : m_boxes)
+        box.visible = box.tag > threshold;
+    m_canvas.update();
 }
 
 void AnnotationBoxes::removeSelected()
 {
-    AnnotationBox *removed = m_selected;
-    if (!removed || !m_boxes.removeOne(removed))
-        return;
-    m_selected = nullptr;
-    m_removeButton->setEnabled(false);
-    delete removed;
+    if (m_selected >= 0)
+        m_undoStack.push(new RemoveCommand(*this, m_selected));
 }
 
 void AnnotationBoxes::saveAnnotations()
 {
-    const int top = pictureTop();
     QList<Annotation> annotations;
     annotations.reserve(m_boxes.size());
-    for (const AnnotationBox *box : std::as_const(m_boxes)) {
-        const QRect area = box->geometry();
-        annotations.append({box->label(), {area.x(), area.y() - top, area.x() + area.width(), area.y() + area.height() - top}});
-    }
+    for (const AnnotationBox &box : std::as_const(m_boxes))
+        annotations.append({box.label, {box.rect.left, box.rect.top, box.rect.right, box.rect.bottom}});
     rastrel::saveAnnotations(m_browser.currentFile(), annotations);
+    m_undoStack.setClean();
     m_status.setStatus(QStringLiteral("Virtual Annotations file was resaved. Total #%1 annotations.").arg(m_boxes.size()));
 }
 
-int AnnotationBoxes::pictureTop() const
+bool AnnotationBoxes::confirmLeave()
 {
-    return m_pictures.shownPicture()->y();
+    if (!isModified())
+        return true;
+    const MessageButton answer = m_messages.ask(
+        QStringLiteral("The boxes of %1 have changes that are not saved. Save them?")
+            .arg(QFileInfo(m_browser.currentFile()).fileName()),
+        {MessageButton::Save, MessageButton::Discard, MessageButton::Cancel});
+    if (answer == MessageButton::Cancel)
+        return false;
+    if (answer == MessageButton::Save)
+        saveAnnotations();
+    else
+        m_undoStack.clear();
+    return true;
+}
+
+void AnnotationBoxes::insertBox(int index, const AnnotationBox &box)
+{
+    m_boxes.insert(index, box);
+    if (m_selected >= index)
+        ++m_selected;
+    setSelectedAnnotation(index);
+}
+
+AnnotationBox AnnotationBoxes::takeBox(int index)
+{
+    const AnnotationBox taken = m_boxes.takeAt(index);
+    // The label box keeps its text: it is the label of the next new box.
+    m_selected = -1;
+    m_removeAction->setEnabled(false);
+    updateBox(taken.rect);
+    return taken;
+}
+
+void AnnotationBoxes::setBounds(int index, const ImageRect &rect)
+{
+    updateBox(m_boxes[index].rect);
+    m_boxes[index].rect = rect;
+    updateBox(rect);
+}
+
+void AnnotationBoxes::setLabel(int index, const QString &label)
+{
+    AnnotationBox &box = m_boxes[index];
+    box.label = label;
+    box.color = toQColor(m_cascades.colorOf(label), m_canvas.palette());
+    if (index == m_selected)
+        m_panel.setLabelText(label);
+    updateBox(box.rect);
+}
+
+void AnnotationBoxes::updateBox(const ImageRect &rect)
+{
+    m_canvas.updateImageArea(rect, kLabelMargin);
+}
+
+void AnnotationBoxes::paintOverlay(QPainter &painter, const ViewTransform &transform, const ImageRect &visibleArea) const
+{
+    // Cosmetic pens are drawn straight into the pixels, dashes included, which keeps thousands of
+    // boxes cheap; boxes of one colour go to the painter together.
+    QHash<QRgb, QList<QRectF>> outlines;
+    QList<int> shownBoxes;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        const AnnotationBox &box = m_boxes[i];
+        if (!box.visible || !meets(box.rect, visibleArea))
+            continue;
+        outlines[box.color.rgba()].append(transform.toView(box.rect));
+        shownBoxes.append(i);
+    }
+    QPen outline(Qt::black, kOutlineWidth, Qt::DashDotLine, Qt::FlatCap, Qt::MiterJoin);
+    outline.setCosmetic(true);
+    painter.setBrush(Qt::NoBrush);
+    for (auto colour = outlines.cbegin(); colour != outlines.cend(); ++colour) {
+        outline.setColor(QColor::fromRgba(colour.key()));
+        painter.setPen(outline);
+        painter.drawRects(colour.value());
+    }
+    if (m_selected >= 0 && m_boxes[m_selected].visible) {
+        const AnnotationBox &box = m_boxes[m_selected];
+        painter.fillRect(transform.toView(box.rect), QBrush(box.color, Qt::CrossPattern));
+    }
+    // Labels of more boxes than a view can show readably would only cover the picture.
+    if (shownBoxes.size() > kMostLabels)
+        return;
+    const QFontMetrics metrics(painter.font());
+    for (int i : std::as_const(shownBoxes)) {
+        const AnnotationBox &box = m_boxes[i];
+        const QRectF shown = transform.toView(box.rect);
+        if (shown.width() < kSmallestLabelledWidth || box.label.isEmpty())
+            continue;
+        const QString text = metrics.elidedText(box.label, Qt::ElideRight, int(shown.width()));
+        const QRectF tab(shown.left(), shown.top() - metrics.height() - 2, metrics.horizontalAdvance(text) + 6,
+            metrics.height() + 2);
+        painter.fillRect(tab, box.color);
+        painter.setPen(labelTextColour(box.color));
+        painter.drawText(tab.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
 }
 
 } // namespace rastrel

@@ -20,6 +20,7 @@ AnnotationPanel::AnnotationPanel(QWidget *parent)
     m_labelBox->setObjectName(QStringLiteral("edtAnnotation"));
     layout->addWidget(makeTitleLabel(QStringLiteral("Label2"), QStringLiteral("Virtual Annotation Property"), this));
     layout->addWidget(m_labelBox);
+    connect(m_labelBox, &QLineEdit::textEdited, this, &AnnotationPanel::labelEdited);
 }
 
 QString AnnotationPanel::labelText() const

@@ -2,25 +2,45 @@
 
 #include "annotate/clamping.h"
 #include "annotate/trainingexport.h"
+#include "base/messages.h"
 #include "base/ui/statusline.h"
+#include "base/ui/toolaction.h"
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/ui/cataloguepanel.h"
 
+#include <QAction>
+
 namespace rastrel {
 
-BoxFileJobs::BoxFileJobs(ImageBrowser &browser, CataloguePanel &catalogue, StatusLine &status, QObject *parent)
+BoxFileJobs::BoxFileJobs(
+    ImageBrowser &browser, CataloguePanel &catalogue, StatusLine &status, Messages &messages, QObject *parent)
     : QObject(parent)
     , m_browser(browser)
     , m_catalogue(catalogue)
     , m_status(status)
+    , m_messages(messages)
 {
+    m_exportAction = makeToolAction(this, QStringLiteral("tbScanImagesForBBox"),
+        QStringLiteral("Scan all Images and Generate Virtual Annotation; train_img_file train_roi_file"),
+        {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    m_clampAction = makeToolAction(this, QStringLiteral("tbShrinkToDimensions"),
+        QStringLiteral("Rescan all files, and recreate for each file it's .bboxes.tsv file"));
+    connect(m_exportAction, &QAction::triggered, this, [this] { guarded(m_messages, [this] { exportTrainingLists(); }); });
+    connect(m_clampAction, &QAction::triggered, this, [this] { guarded(m_messages, [this] { clampBoxes(); }); });
 }
 
 void BoxFileJobs::clampBoxes()
 {
-    clampBoxFiles(m_browser.pathText(), m_browser.imageListEntries(),
-        [this](const QString &boxFile) { m_status.setStatus(boxFile); });
+    const ClampPlan plan = planClamping(m_browser.pathText(), m_browser.imageListEntries());
+    if (m_messages.ask(clampQuestion(plan), {MessageButton::Yes, MessageButton::Cancel}) != MessageButton::Yes)
+        return;
+    int changed = 0;
+    clampBoxFiles(m_browser.pathText(), m_browser.imageListEntries(), [&](const QString &boxFile) {
+        ++changed;
+        m_status.setStatus(boxFile);
+    });
+    m_status.setStatus(QStringLiteral("%1 of %2 box files changed").arg(changed).arg(plan.boxFiles.size()));
 }
 
 void BoxFileJobs::exportTrainingLists()

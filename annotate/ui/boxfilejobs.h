@@ -2,10 +2,13 @@
 
 #include <QObject>
 
+class QAction;
+
 namespace rastrel {
 
 class CataloguePanel;
 class ImageBrowser;
+class Messages;
 class StatusLine;
 
 // The two tool-bar jobs over every listed image's box files: clamping their coordinates and
@@ -15,8 +18,13 @@ class BoxFileJobs : public QObject
     Q_OBJECT
 
 public:
-    BoxFileJobs(ImageBrowser &browser, CataloguePanel &catalogue, StatusLine &status, QObject *parent = nullptr);
+    BoxFileJobs(ImageBrowser &browser, CataloguePanel &catalogue, StatusLine &status, Messages &messages,
+        QObject *parent = nullptr);
 
+    QAction *clampAction() const { return m_clampAction; }
+    QAction *exportAction() const { return m_exportAction; }
+
+    // Tells what clamping would do and asks first; then shows each file it changes and how many.
     void clampBoxes();
     // Collects the cascade colours first: they are the export's classes.
     void exportTrainingLists();
@@ -25,6 +33,9 @@ private:
     ImageBrowser &m_browser;
     CataloguePanel &m_catalogue;
     StatusLine &m_status;
+    Messages &m_messages;
+    QAction *m_clampAction;
+    QAction *m_exportAction;
 };
 
 } // namespace rastrel

@@ -1,62 +1,80 @@
 #include "annotate/ui/samplecropper.h"
 
 #include "annotate/samplecrop.h"
+#include "annotate/ui/selectionmarker.h"
 #include "base/error.h"
 #include "base/messages.h"
+#include "base/ui/toolaction.h"
 #include "catalogue/cascadestore.h"
 #include "detect/ui/detectionview.h"
-#include "detect/ui/picturelayers.h"
-#include "detect/ui/pictureview.h"
+#include "picture/ui/picturecanvas.h"
 
-#include <QAbstractButton>
+#include <QAction>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QDir>
 
 namespace rastrel {
 
-SampleCropper::SampleCropper(const Controls &controls, CascadeStore &store, PictureLayers &layers,
-    DetectionView &detections, Messages &messages, QObject *parent)
+SampleCropper::SampleCropper(CascadeStore &store, PictureCanvas &canvas, DetectionView &detections,
+    SelectionMarker &marker, Messages &messages, QObject *parent)
     : QObject(parent)
-    , m_controls(controls)
     , m_store(store)
-    , m_layers(layers)
+    , m_canvas(canvas)
     , m_detections(detections)
+    , m_marker(marker)
     , m_messages(messages)
 {
-    for (QAbstractButton *mode : {m_controls.positiveMode, m_controls.negativeMode})
-        connect(mode, &QAbstractButton::clicked, this, [this, mode] { chooseCropMode(mode); });
-    connect(m_controls.markerCrop, &QAbstractButton::clicked, this,
-        [this] { guarded(m_messages, [this] { saveMarkerCrop(); }); });
+    m_positiveMode = makeToolAction(this, QStringLiteral("tbAdd"),
+        QStringLiteral("Add Positive Cropped Image on Right Mouse click"), {QKeySequence(Qt::Key_P)}, true);
+    m_negativeMode = makeToolAction(this, QStringLiteral("tbDel"),
+        QStringLiteral("Add negitive Cropped Image on Right Mouse Click"), {QKeySequence(Qt::Key_N)}, true);
+    m_markerCrop = makeToolAction(this, QStringLiteral("tbSaveCrop"),
+        QStringLiteral("Mark Positive/negative in the NewMarker place"), {QKeySequence(Qt::Key_C)});
+    m_markerCrop->setEnabled(false);
+    for (QAction *mode : {m_positiveMode, m_negativeMode})
+        connect(mode, &QAction::triggered, this, [this, mode] { chooseCropMode(mode); });
+    connect(m_markerCrop, &QAction::triggered, this, [this] { guarded(m_messages, [this] { saveMarkerCrop(); }); });
 }
 
-void SampleCropper::chooseCropMode(QAbstractButton *clicked)
+bool SampleCropper::cropMode() const
 {
-    m_controls.negativeMode->setChecked(false);
-    m_controls.positiveMode->setChecked(false);
-    m_controls.markerCrop->setEnabled(true);
-    clicked->setChecked(true);
-    m_controls.annotationMode->setChecked(false);
-    m_controls.annotationPanel->hide();
+    return m_positiveMode->isChecked() || m_negativeMode->isChecked();
+}
+
+void SampleCropper::chooseCropMode(QAction *chosen)
+{
+    m_negativeMode->setChecked(false);
+    m_positiveMode->setChecked(false);
+    m_markerCrop->setEnabled(true);
+    chosen->setChecked(true);
+    m_marker.leaveAnnotationMode();
+}
+
+void SampleCropper::leaveCropModes()
+{
+    m_positiveMode->setChecked(false);
+    m_negativeMode->setChecked(false);
+    m_markerCrop->setEnabled(false);
 }
 
 bool SampleCropper::saveCrop(const ImageRect &region, int index)
 {
-    const QString fileName = cropFileName(m_layers.defaultPrefix(), index);
+    const QString fileName = cropFileName(m_detections.defaultPrefix(), index);
     if (region.width() <= 0 || region.height() <= 0) {
         emit status(fileName + QStringLiteral("  not saved;  the region is %1 x %2 pixels")
                                    .arg(region.width())
                                    .arg(region.height()));
         return false;
     }
-    const SampleKind kind = m_controls.positiveMode->isChecked() ? SampleKind::Positive : SampleKind::Negative;
+    const SampleKind kind = m_positiveMode->isChecked() ? SampleKind::Positive : SampleKind::Negative;
     const int counter = sampleCounterProperty(kind);
     const QString counterText = m_store.cascadeProperty(counter);
     const QString folder = sampleFolder(CascadeFolder(m_store.cascadePath(m_store.currentCascadeName())), kind);
     const int count = startingSampleCount(counterText, folder) + 1;
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(folder));
-    writeSampleJpeg(cutRegion(m_layers.untouchedPicture()->picture(), region), folder + u'/' + fileName);
+    writeSampleJpeg(cutRegion(m_canvas.picture(), region), folder + u'/' + fileName);
     m_store.setCascadeProperty(counter, QString::number(count));
     emit status(fileName + QStringLiteral("  saved;  ") + QFileInfo(folder).fileName() + QStringLiteral(" count: ")
         + QString::number(count));
@@ -65,16 +83,14 @@ bool SampleCropper::saveCrop(const ImageRect &region, int index)
 
 void SampleCropper::saveMarkerCrop()
 {
-    m_layers.setDefaultPrefix(timeStampPrefix(QDateTime::currentDateTime()));
-    const QRect marker = m_layers.marker()->geometry();
-    const QPoint image = m_layers.shownPicture()->pos();
-    const int left = marker.left() - image.x();
-    const int top = marker.top() - image.y();
-    saveCrop({left, top, left + marker.width(), top + marker.height()}, m_detections.detections().current());
+    m_detections.setDefaultPrefix(timeStampPrefix(QDateTime::currentDateTime()));
+    saveCrop(m_marker.markerRect(), m_detections.detections().current());
 }
 
 void SampleCropper::captureDetection(int index)
 {
+    if (!cropMode())
+        return;
     guarded(m_messages, [&] {
         if (saveCrop(m_detections.detections().at(index).r, index))
             m_detections.markSaved(index);

@@ -4,35 +4,35 @@
 
 #include <QObject>
 
-class QAbstractButton;
-class QWidget;
+class QAction;
 
 namespace rastrel {
 
 class CascadeStore;
 class DetectionView;
 class Messages;
-class PictureLayers;
+class PictureCanvas;
+class SelectionMarker;
 
-// Saves regions of the untouched picture as positive or negative sample crops of the cascade
-// selected in the list, and counts them in its numPos and numNeg properties.
+// Saves regions of the shown picture as positive or negative sample crops of the cascade
+// selected in the list, and counts them in its numPos and numNeg properties. Crops are taken in
+// the two crop modes only: a click on a detection while boxes are being annotated writes nothing.
 class SampleCropper : public QObject
 {
     Q_OBJECT
 
 public:
-    // The tool buttons and the panel the crop modes switch.
-    struct Controls
-    {
-        QAbstractButton *positiveMode; // pressed: crops are positive, else negative
-        QAbstractButton *negativeMode;
-        QAbstractButton *markerCrop;
-        QAbstractButton *annotationMode;
-        QWidget *annotationPanel;
-    };
-
-    SampleCropper(const Controls &controls, CascadeStore &store, PictureLayers &layers, DetectionView &detections,
+    SampleCropper(CascadeStore &store, PictureCanvas &canvas, DetectionView &detections, SelectionMarker &marker,
         Messages &messages, QObject *parent = nullptr);
+
+    // "tbAdd" and "tbDel": the crop modes, checked while crops are positive or negative.
+    QAction *positiveModeAction() const { return m_positiveMode; }
+    QAction *negativeModeAction() const { return m_negativeMode; }
+    // "tbSaveCrop": saves the region under the marker; enabled once a crop mode is chosen.
+    QAction *markerCropAction() const { return m_markerCrop; }
+    bool cropMode() const;
+    // Annotation mode was entered: both crop modes off, no marker crop.
+    void leaveCropModes();
 
     // Saves the region (image pixels) as prefix + index + ".jpg" in the kind's folder of the
     // selected cascade and counts it. An empty region writes nothing and says so in the status
@@ -41,20 +41,23 @@ public:
     // Saves the region under the selection marker, named with a time stamp that stays the
     // prefix until the next image is shown, and the detection under the pointer.
     void saveMarkerCrop();
-    // Saves the detection at index once; a failure is shown and leaves it unsaved.
+    // In a crop mode, saves the detection at index once; a failure is shown and leaves it unsaved.
     void captureDetection(int index);
 
 signals:
     void status(const QString &text);
 
 private:
-    void chooseCropMode(QAbstractButton *clicked);
+    void chooseCropMode(QAction *chosen);
 
-    Controls m_controls;
     CascadeStore &m_store;
-    PictureLayers &m_layers;
+    PictureCanvas &m_canvas;
     DetectionView &m_detections;
+    SelectionMarker &m_marker;
     Messages &m_messages;
+    QAction *m_positiveMode;
+    QAction *m_negativeMode;
+    QAction *m_markerCrop;
 };
 
 } // namespace rastrel

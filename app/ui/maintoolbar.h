@@ -4,12 +4,14 @@
 #include <QList>
 #include <QToolBar>
 
+class QAction;
 class QToolButton;
 
 namespace rastrel {
 
-// The tool bar over the picture, its buttons in their designed order with separators between the
-// groups. Each button records the index of the image it shows in its "imageIndex" property.
+// The tool bar over the picture. It places the features' actions as buttons; each button takes
+// its action's objectName and records the index of the image it shows in its "imageIndex"
+// property.
 class MainToolBar : public QToolBar
 {
     Q_OBJECT
@@ -18,26 +20,11 @@ public:
     explicit MainToolBar(QWidget *parent = nullptr);
 
     const QList<QIcon> &images() const { return m_images; }
-    void setToolImage(QToolButton *button, int image);
-
-    QToolButton *newCascadeButton;
-    QToolButton *showDetectionsButton;
-    QToolButton *positiveCropButton;
-    QToolButton *negativeCropButton;
-    QToolButton *markerCropButton;
-    QToolButton *annotationModeButton;
-    QToolButton *removeAnnotationButton;
-    QToolButton *saveAnnotationsButton;
-    QToolButton *exportListsButton;
-    QToolButton *runTrainingButton;
-    QToolButton *stopTrainingButton;
-    QToolButton *clampBoxesButton;
-    QToolButton *designViewButton;
-    QToolButton *resultsViewButton;
+    // Places the action with the image of that index (-1: keeps the action's own icon or text).
+    QToolButton *placeAction(QAction *action, int image);
+    void setToolImage(QAction *action, int image);
 
 private:
-    QToolButton *addToolButton(const QString &name, int image, const QString &hint);
-
     QList<QIcon> m_images;
 };
 

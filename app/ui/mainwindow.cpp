@@ -15,14 +15,18 @@
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/ui/cataloguepanel.h"
 #include "detect/ui/detectionview.h"
-#include "detect/ui/picturelayers.h"
 #include "detect/ui/resultsview.h"
 #include "detect/ui/scorefilterbar.h"
+#include "detect/ui/scorepanel.h"
+#include "picture/ui/picturecanvas.h"
 #include "training/ui/logconsole.h"
+#include "training/ui/stagemonitor.h"
 #include "training/ui/trainingpanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -78,25 +83,21 @@ MainWindow::MainWindow(const QString &dataFolder, Messages &messages, QWidget *p
     m_catalogue = new CataloguePanel(m_exeFolder, *this, this);
     m_logConsole = new LogConsole(*m_statusLine, this);
     m_toolBar = new MainToolBar(this);
-    m_pictures = new PictureLayers(this);
+    m_canvas = new PictureCanvas(this);
     m_scoreFilter = new ScoreFilterBar(m_toolBar->images().value(13), this);
     m_annotationPanel = new AnnotationPanel(this);
-    m_detection = new DetectionView(*m_pictures, m_catalogue->store(), m_exeFolder, this);
-    m_cropper = new SampleCropper({m_toolBar->positiveCropButton, m_toolBar->negativeCropButton,
-                                      m_toolBar->markerCropButton, m_toolBar->annotationModeButton, m_annotationPanel},
-        m_catalogue->store(), *m_pictures, *m_detection, m_messages, this);
-    m_trainingPanel = new TrainingPanel(m_exeFolder, m_catalogue->store(), *m_logConsole, *m_statusLine, m_messages,
-        m_toolBar->runTrainingButton, m_toolBar->stopTrainingButton, this);
-    m_annotationBoxes = new AnnotationBoxes(*m_pictures, *m_annotationPanel, *m_browser, m_catalogue->store(),
-        *m_statusLine, m_toolBar->removeAnnotationButton, this);
-    m_selectionMarker = new SelectionMarker(m_pictures->marker(), *m_annotationBoxes, *m_annotationPanel, *m_browser,
-        *m_statusLine, m_messages,
-        {m_toolBar->annotationModeButton, m_toolBar->positiveCropButton, m_toolBar->negativeCropButton,
-            m_toolBar->markerCropButton},
-        this);
-    m_boxFileJobs = new BoxFileJobs(*m_browser, *m_catalogue, *m_statusLine, this);
-    m_resultsView = new ResultsView(
-        m_toolBar->designViewButton, m_toolBar->resultsViewButton, *m_scoreFilter, *m_browser, this);
+    m_detection = new DetectionView(*m_canvas, m_catalogue->store(), m_exeFolder, this);
+    m_trainingPanel = new TrainingPanel(m_exeFolder, m_catalogue->store(), *m_logConsole, *m_statusLine, m_messages, this);
+    m_annotationBoxes = new AnnotationBoxes(
+        *m_canvas, *m_annotationPanel, *m_browser, m_catalogue->store(), *m_statusLine, m_messages, this);
+    m_selectionMarker = new SelectionMarker(
+        *m_canvas, *m_annotationBoxes, *m_annotationPanel, *m_browser, *m_statusLine, m_messages, this);
+    m_cropper = new SampleCropper(m_catalogue->store(), *m_canvas, *m_detection, *m_selectionMarker, m_messages, this);
+    m_boxFileJobs = new BoxFileJobs(*m_browser, *m_catalogue, *m_statusLine, m_messages, this);
+    m_resultsView = new ResultsView(*m_scoreFilter, *m_browser, this);
+    m_scorePanel = new ScorePanel(m_catalogue->store(), *m_browser, m_messages, this);
+    m_stageMonitor = new StageMonitor(this);
+    placeActions();
     buildLayout();
     m_settings = new WindowSettings(*this, *m_browser, m_exeFolder, m_messages);
     wireFeatures();
@@ -114,6 +115,50 @@ MainWindow::~MainWindow()
     m_settings->saveOnce();
     // The catalogue's models follow its tables; the panel goes before the widgets it feeds.
     delete m_catalogue;
+}
+
+void MainWindow::setNewCascadeDialog(NewCascadeDialog *dialog)
+{
+    m_catalogue->setNewCascadeDialog(dialog);
+}
+
+void MainWindow::placeActions()
+{
+    // The tool bar in its designed order, groups between separators; the picture's own commands
+    // follow.
+    m_toolBar->placeAction(m_catalogue->newCascadeAction(), 2);
+    m_toolBar->addSeparator();
+    m_toolBar->placeAction(m_detection->showDetectionsAction(), 3);
+    m_toolBar->addSeparator();
+    m_toolBar->placeAction(m_cropper->positiveModeAction(), 0);
+    m_toolBar->placeAction(m_cropper->negativeModeAction(), 1);
+    m_toolBar->placeAction(m_cropper->markerCropAction(), 6);
+    m_toolBar->addSeparator();
+    m_toolBar->placeAction(m_selectionMarker->annotationModeAction(), 7);
+    m_toolBar->placeAction(m_annotationBoxes->removeAction(), 10);
+    m_toolBar->placeAction(m_annotationBoxes->saveAction(), 9);
+    m_toolBar->placeAction(m_boxFileJobs->exportAction(), 8);
+    m_toolBar->addSeparator();
+    m_toolBar->placeAction(m_trainingPanel->runAction(), 5);
+    // The stop button has no image in the list; it shows the style's stop sign.
+    m_trainingPanel->stopAction()->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    m_toolBar->placeAction(m_trainingPanel->stopAction(), -1);
+    m_toolBar->placeAction(m_boxFileJobs->clampAction(), 6);
+    m_toolBar->addSeparator();
+    m_toolBar->placeAction(m_resultsView->designViewAction(), 11);
+    m_toolBar->placeAction(m_resultsView->resultsViewAction(), 12);
+    m_toolBar->addSeparator();
+    const auto placeWithText = [this](QAction *action, const QString &text) {
+        action->setIconText(text);
+        m_toolBar->placeAction(action, -1)->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    };
+    placeWithText(m_canvas->zoomInAction(), QStringLiteral("+"));
+    placeWithText(m_canvas->zoomOutAction(), QStringLiteral("\u2212"));
+    placeWithText(m_canvas->fitAction(), QStringLiteral("Fit"));
+    placeWithText(m_canvas->actualSizeAction(), QStringLiteral("1:1"));
+    // Commands without a button still answer their keys anywhere in the window.
+    addActions({m_annotationBoxes->undoAction(), m_annotationBoxes->redoAction(), m_browser->nextImageAction(),
+        m_browser->previousImageAction(), m_selectionMarker->leaveAction()});
 }
 
 void MainWindow::buildLayout()
@@ -145,6 +190,13 @@ void MainWindow::buildLayout()
     clientLayout->addWidget(logSplitter, 1);
     clientLayout->addWidget(m_logConsole->gaugeStrip());
     setStatusBar(m_statusLine);
+
+    // Shown from the start of a training run; the user may close it.
+    auto *stages = new QDockWidget(tr("Training stages"), this);
+    stages->setObjectName(QStringLiteral("dockStages"));
+    stages->setWidget(m_stageMonitor);
+    addDockWidget(Qt::BottomDockWidgetArea, stages);
+    stages->hide();
 }
 
 QWidget *MainWindow::buildCentre()
@@ -163,7 +215,7 @@ QWidget *MainWindow::buildCentre()
     detailLayout->addWidget(m_catalogue->defaultValueLabel());
     detailLayout->addWidget(m_catalogue->hintView(), 1);
 
-    detailSplitter->addWidget(m_pictures);
+    detailSplitter->addWidget(m_canvas);
     detailSplitter->addWidget(details);
     detailSplitter->setStretchFactor(0, 1);
     detailSplitter->setStretchFactor(1, 0);
@@ -196,9 +248,7 @@ void MainWindow::wireFeatures()
     connect(m_browser, &ImageBrowser::imageLoading, this, [this](const QString &fileName) {
         m_detection->showImage(fileName);
     });
-    connect(m_browser, &ImageBrowser::imageOpened, this, [this](const QString &fileName) {
-        setWindowTitle(m_caption + u' ' + QFileInfo(fileName).fileName());
-    });
+    connect(m_browser, &ImageBrowser::imageOpened, this, &MainWindow::showCaption);
     connect(m_browser, &ImageBrowser::logLine, this, [this](const QString &line) {
         guarded(m_messages, [&] { m_logConsole->appendLine(line); });
     });
@@ -210,41 +260,40 @@ void MainWindow::wireFeatures()
     });
     connect(m_detection, &DetectionView::status, m_statusLine, &StatusLine::showReadout);
     connect(m_trainingPanel, &TrainingPanel::runningCascadeChanged, m_catalogue, &CataloguePanel::setCascadeInTraining);
-    connect(m_detection, &DetectionView::picturePressed, this, [this] { m_annotationBoxes->setSelectedAnnotation(nullptr); });
+    connect(m_detection, &DetectionView::picturePressed, this, [this] { m_annotationBoxes->setSelectedAnnotation(-1); });
     connect(m_detection, &DetectionView::detectionPressed, m_cropper, &SampleCropper::captureDetection);
     connect(m_selectionMarker, &SelectionMarker::cropRequested, this,
         [this] { guarded(m_messages, [this] { m_cropper->saveMarkerCrop(); }); });
+    connect(m_selectionMarker, &SelectionMarker::annotationModeEntered, m_cropper, &SampleCropper::leaveCropModes);
     connect(m_settings, &WindowSettings::viewRestored, this, [this](bool resultsView) {
         guarded(m_messages, [&] { resultsView ? m_resultsView->showResultsView() : m_resultsView->showDesignView(); });
     });
     connect(m_cropper, &SampleCropper::status, this, &MainWindow::setStatus);
-    connect(m_toolBar->newCascadeButton, &QToolButton::clicked, this, [this] {
-        guarded(m_messages, [this] {
-            if (m_newCascadeDialog)
-                m_catalogue->createCascadeInteractively(*m_newCascadeDialog);
-        });
+    connect(m_detection, &DetectionView::detectionsShownChanged, this, [this](bool shown) {
+        m_toolBar->setToolImage(m_detection->showDetectionsAction(), shown ? 3 : 4);
     });
-    connect(m_toolBar->showDetectionsButton, &QToolButton::clicked, this, [this] {
-        const bool shown = m_pictures->toggleDetections();
-        m_toolBar->setToolImage(m_toolBar->showDetectionsButton, shown ? 3 : 4);
+    connect(m_trainingPanel, &TrainingPanel::runStarted, this, [this](int stageCount, double maxFalseAlarmRate) {
+        m_stageMonitor->startRun(stageCount, maxFalseAlarmRate);
+        m_stageMonitor->parentWidget()->show();
     });
+    connect(m_trainingPanel, &TrainingPanel::lineLogged, m_stageMonitor, &StageMonitor::readLogLine);
+    connect(m_trainingPanel, &TrainingPanel::runEnded, this,
+        [this](const RunOutcome &outcome) { m_stageMonitor->endRun(outcome.sentence()); });
+    // The cascade list offers its commands on its context menu.
+    m_catalogue->cascadeListView()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_catalogue->cascadeListView()->addAction(m_scorePanel->scoreAction());
     wireAnnotations();
 }
 
 void MainWindow::wireAnnotations()
 {
-    const auto onClick = [this](QToolButton *button, auto handler) {
-        connect(button, &QToolButton::clicked, this, [this, handler] { guarded(m_messages, handler); });
-    };
+    m_browser->setLeaveCheck([this] { return m_annotationBoxes->confirmLeave(); });
     connect(m_browser, &ImageBrowser::imageOpened, this,
         [this] { guarded(m_messages, [this] { m_annotationBoxes->refreshAnnotations(); }); });
+    connect(m_annotationBoxes, &AnnotationBoxes::modifiedChanged, this, &MainWindow::showCaption);
     connect(m_catalogue, &CataloguePanel::cascadeColorChanged, m_annotationBoxes, &AnnotationBoxes::recolorAnnotations);
-    onClick(m_toolBar->removeAnnotationButton, [this] { m_annotationBoxes->removeSelected(); });
-    onClick(m_toolBar->saveAnnotationsButton, [this] { m_annotationBoxes->saveAnnotations(); });
-    onClick(m_toolBar->exportListsButton, [this] { m_boxFileJobs->exportTrainingLists(); });
-    onClick(m_toolBar->clampBoxesButton, [this] { m_boxFileJobs->clampBoxes(); });
-    onClick(m_toolBar->designViewButton, [this] { m_resultsView->showDesignView(); });
-    onClick(m_toolBar->resultsViewButton, [this] { m_resultsView->showResultsView(); });
+    connect(m_resultsView->designViewAction(), &QAction::triggered, this, [this] { switchView(true); });
+    connect(m_resultsView->resultsViewAction(), &QAction::triggered, this, [this] { switchView(false); });
     connect(m_scoreFilter->filterButton(), &QPushButton::clicked, this,
         [this] { guarded(m_messages, [this] { m_resultsView->filterImageList(); }); });
     connect(m_resultsView, &ResultsView::viewChanged, this, [this](bool designView) {
@@ -252,6 +301,27 @@ void MainWindow::wireAnnotations()
         m_annotationBoxes->refreshAnnotations();
     });
     connect(m_resultsView, &ResultsView::thresholdChanged, m_annotationBoxes, &AnnotationBoxes::applyThreshold);
+}
+
+void MainWindow::switchView(bool designView)
+{
+    guarded(m_messages, [&] {
+        QAction *clicked = designView ? m_resultsView->designViewAction() : m_resultsView->resultsViewAction();
+        QAction *other = designView ? m_resultsView->resultsViewAction() : m_resultsView->designViewAction();
+        if (!m_annotationBoxes->confirmLeave()) {
+            // The click toggled its button; the view shown is the one the other button tells.
+            clicked->setChecked(!other->isChecked());
+            return;
+        }
+        designView ? m_resultsView->showDesignView() : m_resultsView->showResultsView();
+    });
+}
+
+void MainWindow::showCaption()
+{
+    const QString current = m_browser->currentFile();
+    const QString modified = m_annotationBoxes->isModified() ? QStringLiteral("*") : QString();
+    setWindowTitle(current.isEmpty() ? m_caption : m_caption + u' ' + QFileInfo(current).fileName() + modified);
 }
 
 void MainWindow::startUp()
@@ -267,7 +337,7 @@ void MainWindow::setStatus(const QString &text)
 
 void MainWindow::setMarkerSize(int width, int height)
 {
-    m_pictures->setMarkerSize(width, height, m_toolBar->height());
+    m_selectionMarker->setMarkerSize(width, height);
 }
 
 void MainWindow::showCascadeLabel(const QString &name)
@@ -294,6 +364,12 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    bool mayClose = false;
+    guarded(m_messages, [&] { mayClose = m_annotationBoxes->confirmLeave(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     if (m_trainingPanel->isRunning()) {
         if (m_messages.ask(QStringLiteral("The cascade \"%1\" is being trained. Stop the training and close the window?")
                                .arg(m_trainingPanel->runningCascade()),

@@ -17,11 +17,13 @@ class ImageBrowser;
 class LogConsole;
 class MainToolBar;
 class NewCascadeDialog;
-class PictureLayers;
+class PictureCanvas;
 class SampleCropper;
+class ScorePanel;
 class ResultsView;
 class ScoreFilterBar;
 class SelectionMarker;
+class StageMonitor;
 class StatusLine;
 class WindowSettings;
 class TrainingPanel;
@@ -40,11 +42,11 @@ public:
 
     QString exeFolder() const { return m_exeFolder; }
     // The new-cascade dialog, created once after the window and reused.
-    void setNewCascadeDialog(NewCascadeDialog *dialog) { m_newCascadeDialog = dialog; }
+    void setNewCascadeDialog(NewCascadeDialog *dialog);
 
     ImageBrowser &browser() { return *m_browser; }
     CataloguePanel &catalogue() { return *m_catalogue; }
-    PictureLayers &pictures() { return *m_pictures; }
+    PictureCanvas &canvas() { return *m_canvas; }
     DetectionView &detection() { return *m_detection; }
     LogConsole &logConsole() { return *m_logConsole; }
     StatusLine &statusLine() { return *m_statusLine; }
@@ -53,6 +55,7 @@ public:
     AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
     SelectionMarker &selectionMarker() { return *m_selectionMarker; }
     QStringList imageListEntries() const;
+    SampleCropper &cropper() { return *m_cropper; }
 
     // What the catalogue needs from the window.
     Messages &messages() override { return m_messages; }
@@ -68,11 +71,16 @@ protected:
 
 private:
     void buildLayout();
+    void placeActions();
     QWidget *buildCentre();
     QWidget *buildRightColumn();
     void wireFeatures();
     void wireAnnotations();
     void startUp();
+    void showCaption();
+    // A view button was clicked: the other view's boxes replace the shown ones, unless the user
+    // keeps unsaved edits.
+    void switchView(bool designView);
 
     const QString m_exeFolder;
     Messages &m_messages;
@@ -82,7 +90,7 @@ private:
     CataloguePanel *m_catalogue;
     LogConsole *m_logConsole;
     MainToolBar *m_toolBar;
-    PictureLayers *m_pictures;
+    PictureCanvas *m_canvas;
     ScoreFilterBar *m_scoreFilter;
     AnnotationPanel *m_annotationPanel;
     DetectionView *m_detection;
@@ -92,7 +100,8 @@ private:
     SelectionMarker *m_selectionMarker;
     BoxFileJobs *m_boxFileJobs;
     ResultsView *m_resultsView;
-    NewCascadeDialog *m_newCascadeDialog = nullptr;
+    ScorePanel *m_scorePanel;
+    StageMonitor *m_stageMonitor;
     WindowSettings *m_settings;
 };
 

@@ -12,9 +12,9 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QAction>
 #include <QSlider>
 #include <QSplitter>
-#include <QToolButton>
 
 #include <stdexcept>
 
@@ -44,6 +44,11 @@ int pixelsPerInch()
 QString desktopKey(const QString &key)
 {
     return QStringLiteral("%1(%2x%3)").arg(key).arg(desktop().size().width()).arg(desktop().size().height());
+}
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
 }
 
 QString fourNumbers(int a, int b, int c, int d)
@@ -108,7 +113,7 @@ WindowSettings::WindowSettings(QMainWindow &window, ImageBrowser &browser, const
     addPaneExtent(QStringLiteral("Panel3"), Qt::Vertical);
 
     m_currentFileBox = component<QLineEdit>(QStringLiteral("edtCurrentFilename"));
-    m_resultsViewButton = component<QToolButton>(QStringLiteral("tbDetect"));
+    m_resultsViewAction = component<QAction>(QStringLiteral("tbDetect"));
 }
 
 template<typename Widget>
@@ -129,7 +134,8 @@ void WindowSettings::addText(const QString &name)
 
 void WindowSettings::addPressedState(const QString &name)
 {
-    auto *button = component<QToolButton>(name);
+    // The command, not its tool button: the button shows the command's state.
+    auto *button = component<QAction>(name);
     // Only the state: no handler runs. A plain button has no pressed state to take.
     m_values.append({name + QStringLiteral("_Down"), [button] { return iniBooleanText(button->isChecked()); },
         [button](const QString &text) {
@@ -257,7 +263,7 @@ void WindowSettings::afterRestore()
 
 void WindowSettings::reapplyView()
 {
-    emit viewRestored(m_resultsViewButton->isChecked());
+    emit viewRestored(m_resultsViewAction->isChecked());
 }
 
 void WindowSettings::saveOnce()
@@ -269,9 +275,24 @@ void WindowSettings::saveOnce()
         // Keeps what another program wrote to the file since it was read.
         m_file.reloadIfChanged();
         writePlacement();
-        for (const StoredValue &stored : std::as_const(m_values))
-            m_file.setValue(m_section, stored.key, stored.written());
-        m_file.setList(m_listSection, m_browser.imageListEntries());
+        // A value with a line break cannot be a line of the file: that one value is left out and
+        // reported, the rest is saved.
+        for (const StoredValue &stored : std::as_const(m_values)) {
+            const QString text = stored.written();
+            if (holdsLineBreak(text))
+                emit problem(QStringLiteral("%1: %2 holds a line break and was not saved").arg(kFileName, stored.key));
+            else
+                m_file.setValue(m_section, stored.key, text);
+        }
+        QStringList entries;
+        for (const QString &entry : m_browser.imageListEntries()) {
+            if (holdsLineBreak(entry))
+                emit problem(QStringLiteral("%1: the image name \"%2\" holds a line break and was left out of the saved list")
+                                 .arg(kFileName, QString(entry).replace(u'\r', u' ').replace(u'\n', u' ')));
+            else
+                entries.append(entry);
+        }
+        m_file.setList(m_listSection, entries);
         m_file.save();
     });
 }

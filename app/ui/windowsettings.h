@@ -9,7 +9,7 @@
 
 class QLineEdit;
 class QMainWindow;
-class QToolButton;
+class QAction;
 class QWidget;
 
 namespace rastrel {
@@ -76,7 +76,7 @@ private:
     const QString m_listSection;
     QList<StoredValue> m_values;
     QLineEdit *m_currentFileBox;
-    QToolButton *m_resultsViewButton;
+    QAction *m_resultsViewAction;
     bool m_restored = false;
     bool m_saved = false;
 };

@@ -21,6 +21,10 @@ QString buttonText(MessageButton button)
         return QStringLiteral("&Yes");
     case MessageButton::No:
         return QStringLiteral("&No");
+    case MessageButton::Save:
+        return QStringLiteral("&Save");
+    case MessageButton::Discard:
+        return QStringLiteral("&Discard");
     }
     return {};
 }

@@ -3,9 +3,11 @@
 #include "base/error.h"
 #include "base/folderpath.h"
 #include "base/messages.h"
+#include "base/ui/toolaction.h"
 #include "browse/filelist.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -65,6 +67,14 @@ ImageBrowser::ImageBrowser(const QString &exeFolder, Messages &messages, QWidget
     m_loadDialog->setFileMode(QFileDialog::ExistingFile);
     m_loadDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_loadDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+    m_nextImageAction = makeToolAction(this, QStringLiteral("actNextImage"), tr("Next image"),
+        {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_D)});
+    m_previousImageAction = makeToolAction(this, QStringLiteral("actPreviousImage"), tr("Previous image"),
+        {QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_A)});
+    connect(m_nextImageAction, &QAction::triggered, this, [this] { guarded(m_messages, [this] { showNeighbour(1); }); });
+    connect(m_previousImageAction, &QAction::triggered, this,
+        [this] { guarded(m_messages, [this] { showNeighbour(-1); }); });
 }
 
 QString ImageBrowser::pathText() const
@@ -155,6 +165,8 @@ void ImageBrowser::loadPathBoxTarget(const QString &fileName)
 
 void ImageBrowser::fillFileList(const QString &fileName)
 {
+    if (!mayLeaveCurrentImage())
+        return;
     const QString folder = m_pathBox->text();
     QStringList unopenable;
     setImageListEntries(listJpegFiles(folder, &unopenable));
@@ -193,9 +205,30 @@ void ImageBrowser::openImage(const QString &fileName)
 {
     if (!QFileInfo(fileName).isFile())
         return;
+    if (!mayLeaveCurrentImage()) {
+        // The list shows the image that stays.
+        selectEntryOfFile(currentFile());
+        return;
+    }
     emit imageLoading(fileName);
     m_currentFileBox->setText(fileName);
     emit imageOpened(fileName);
+}
+
+void ImageBrowser::showNeighbour(int step)
+{
+    const QStringList entries = m_entries->stringList();
+    const QModelIndex selected = m_imageList->currentIndex();
+    // Without a selected entry (a folder just loaded), the shown image's entry counts.
+    const qsizetype current =
+        selected.isValid() ? selected.row() : indexOfFileName(entries, QFileInfo(currentFile()).fileName());
+    const qsizetype row = current >= 0 ? current + step : (step > 0 ? 0 : entries.size() - 1);
+    if (row < 0 || row >= entries.size() || row == current)
+        return;
+    if (!mayLeaveCurrentImage())
+        return;
+    selectEntry(int(row));
+    openImage(pathInFolder(m_pathBox->text(), entries[row]));
 }
 
 } // namespace rastrel

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
+class QAction;
 class QFileDialog;
 class QLineEdit;
 class QListView;
@@ -48,6 +51,13 @@ public:
     void openImage(const QString &fileName);
     // The load button: asks for a file and loads its folder with it selected.
     void chooseAndLoad();
+    // Shows the image step entries below (or above, for a negative step) the selected one.
+    void showNeighbour(int step);
+
+    // Asked before the current image is left (another image shown, a folder loaded); false stays.
+    void setLeaveCheck(const std::function<bool()> &mayLeave) { m_mayLeave = mayLeave; }
+    QAction *nextImageAction() const { return m_nextImageAction; }
+    QAction *previousImageAction() const { return m_previousImageAction; }
 
 signals:
     void imageLoading(const QString &fileName);
@@ -61,6 +71,7 @@ protected:
 private:
     void openSelectedEntry();
     void selectEntry(int index);
+    bool mayLeaveCurrentImage() const { return !m_mayLeave || m_mayLeave(); }
 
     const QString m_exeFolder;
     Messages &m_messages;
@@ -72,6 +83,9 @@ private:
     QListView *m_imageList;
     QStringListModel *m_entries;
     QFileDialog *m_loadDialog;
+    QAction *m_nextImageAction;
+    QAction *m_previousImageAction;
+    std::function<bool()> m_mayLeave;
     // Set while the program itself selects a list entry, which is not a click.
     bool m_selectingEntry = false;
 };

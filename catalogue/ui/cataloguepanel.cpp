@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/messages.h"
+#include "base/ui/toolaction.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/catalogueview.h"
 #include "catalogue/colortext.h"
@@ -10,6 +11,7 @@
 #include "catalogue/propertytreemodel.h"
 #include "catalogue/ui/newcascadedialog.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -50,6 +52,14 @@ CataloguePanel::CataloguePanel(const QString &exeFolder, CatalogueView &view, QW
     , m_store(std::make_unique<CascadeStore>(exeFolder, view))
 {
     buildWidgets(parent);
+    m_newCascadeAction = makeToolAction(
+        this, QStringLiteral("ToolButton1"), QStringLiteral("Create a new Cascade"), {QKeySequence::New});
+    connect(m_newCascadeAction, &QAction::triggered, this, [this] {
+        guarded(m_view.messages(), [this] {
+            if (m_newCascadeDialog)
+                createCascadeInteractively(*m_newCascadeDialog);
+        });
+    });
     m_cascades = new MemTableModel(m_store->cascadeList(), {0}, this);
     m_properties = new PropertyTreeModel(
         m_store->propertyTable(), [this](int row, const QString &value) { commitValue(row, value); }, this);

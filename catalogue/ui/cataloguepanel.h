@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QTableView;
@@ -43,6 +44,9 @@ public:
     void startUp();
     // Asks for a new cascade until the answers can make one or the user cancels.
     void createCascadeInteractively(NewCascadeDialog &dialog);
+    // "ToolButton1": asks for a new cascade with the dialog given here.
+    QAction *newCascadeAction() const { return m_newCascadeAction; }
+    void setNewCascadeDialog(NewCascadeDialog *dialog) { m_newCascadeDialog = dialog; }
     // Moves the list grid to the list's current row.
     void showCurrentCascade();
     // The cascade a training run works on (empty: none). Its properties, name included, cannot
@@ -67,6 +71,8 @@ private:
     QPlainTextEdit *m_hintView;
     MemTableModel *m_cascades;
     PropertyTreeModel *m_properties;
+    QAction *m_newCascadeAction;
+    NewCascadeDialog *m_newCascadeDialog = nullptr;
     // Set while a grid is moved to follow its table, which is not a choice of the user.
     bool m_following = false;
     // Set while an edited value is committed: the property view keeps its current row.

@@ -41,9 +41,8 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &text, c
 {
     auto *button = addControl<QPushButton>(parent, name, geometry);
     button->setText(text);
-    // Neither button may answer Enter; the dialog closes only by a click or the close box.
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    // Enter presses the button with the focus, or else the default one.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -84,6 +83,8 @@ NewCascadeDialog::NewCascadeDialog(Messages &messages, QWidget *parent)
     setTabOrder(m_widthBox, m_heightBox);
     m_nameBox->setFocus();
 
+    // Enter answers OK and Esc Cancel, as in every dialog.
+    m_okButton->setDefault(true);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_widthBox, &SizeComboBox::dropDown, this, &NewCascadeDialog::widthListOpening);
@@ -204,20 +205,6 @@ bool NewCascadeDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void NewCascadeDialog::keyPressEvent(QKeyEvent *event)
-{
-    // Enter and Esc leave the dialog open.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 } // namespace rastrel

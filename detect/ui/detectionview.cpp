@@ -1,51 +1,59 @@
 #include "detect/ui/detectionview.h"
 
 #include "base/error.h"
+#include "base/ui/toolaction.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/colortext.h"
-#include "detect/cascadewalk.h"
-#include "detect/picture.h"
-#include "detect/ui/picturelayers.h"
-#include "detect/ui/pictureview.h"
-
 #include "detect/detectionjob.h"
+#include "detect/picture.h"
 
+#include <QAction>
 #include <QFileInfo>
-#include <QMouseEvent>
+#include <QPainter>
 #include <QPromise>
 #include <QtConcurrent>
+
+#include <cmath>
 
 namespace rastrel {
 
 namespace {
 
-constexpr int kHighlightWidth = 8;
-// One pixel more than the highlight reaches, so erasing leaves nothing of it.
-constexpr int kEraseMargin = 9;
-
-QRect toQRect(const ImageRect &r)
-{
-    return QRect(r.left, r.top, r.width(), r.height());
-}
+// Outline widths in view pixels, so boxes stay readable at every zoom.
+constexpr int kBoxWidth = 2;
+constexpr int kHighlightWidth = 5;
 
 QColor toColour(quint32 color)
 {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+bool meets(const ImageRect &box, const ImageRect &area)
+{
+    return box.left <= area.right && area.left <= box.right && box.top <= area.bottom && area.top <= box.bottom;
+}
+
 } // namespace
 
-DetectionView::DetectionView(PictureLayers &layers, CascadeStore &store, const QString &exeFolder, QObject *parent)
+DetectionView::DetectionView(PictureCanvas &canvas, CascadeStore &store, const QString &exeFolder, QObject *parent)
     : QObject(parent)
-    , m_layers(layers)
+    , m_canvas(canvas)
     , m_store(store)
     , m_exeFolder(exeFolder)
     , m_detector([this](const QString &cascadeFile, const DecodedImage &image) {
         return m_classifiers.detect(cascadeFile, image);
     })
 {
-    m_layers.shownPicture()->setMouseTracking(true);
-    m_layers.shownPicture()->installEventFilter(this);
+    m_showAction = makeToolAction(this, QStringLiteral("tbShow"),
+        QStringLiteral("Show/Hide all cascades detections, and annotations"), {QKeySequence(Qt::Key_H)});
+    connect(m_showAction, &QAction::triggered, this, [this] {
+        m_detectionsShown = !m_detectionsShown;
+        setCurrent(-1);
+        m_canvas.update();
+        emit detectionsShownChanged(m_detectionsShown);
+    });
+    m_canvas.addOverlay(this);
+    m_canvas.addPointerHandler(this);
 }
 
 DetectionView::~DetectionView()
@@ -69,13 +77,14 @@ void DetectionView::showImage(const QString &fileName)
     job.exeFolder = m_exeFolder;
     job.cascadeListColumns = m_store.cascadeList().columns();
     job.cascadeList = m_store.cascadeList().binaryForm();
-    job.palette = m_layers.palette();
+    job.palette = m_canvas.palette();
 
     m_shownFile = fileName;
     m_detecting = true;
     m_detections.clear();
-    m_layers.setDefaultPrefix(QFileInfo(fileName).completeBaseName() + u'-');
-    m_layers.setPictures(QImage(), QImage());
+    m_boxColors.clear();
+    m_defaultPrefix = QFileInfo(fileName).completeBaseName() + u'-';
+    m_canvas.setPicture(QImage());
     emit status(QStringLiteral("Detecting objects in ") + QFileInfo(fileName).fileName() + QStringLiteral("..."));
 
     // The steps travel to the window's thread as queued calls on this object, in the order they
@@ -99,12 +108,14 @@ void DetectionView::takeStep(const DetectionStep &step)
         emit logLine(line);
     switch (step.kind) {
     case DetectionStep::Kind::Decoded:
-        m_layers.setPictures(step.untouched, step.drawn);
+        m_canvas.setPicture(step.untouched);
         break;
     case DetectionStep::Kind::Cascade:
-        for (const ImageRect &box : step.boxes)
+        for (const ImageRect &box : step.boxes) {
             m_detections.add(box, 0);
-        m_layers.setPictures(step.untouched, step.drawn);
+            m_boxColors.push_back(toColour(step.color));
+        }
+        m_canvas.update();
         break;
     case DetectionStep::Kind::Done:
         m_detecting = false;
@@ -114,27 +125,40 @@ void DetectionView::takeStep(const DetectionStep &step)
     }
 }
 
-bool DetectionView::eventFilter(QObject *watched, QEvent *event)
+void DetectionView::paintOverlay(QPainter &painter, const ViewTransform &transform, const ImageRect &visibleArea) const
 {
-    if (watched == m_layers.shownPicture()) {
-        if (event->type() == QEvent::MouseMove) {
-            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-            pointerMoved(at.x(), at.y());
-        } else if (event->type() == QEvent::MouseButtonPress) {
-            pointerPressed();
+    if (!detectionsShown())
+        return;
+    QPen pen(Qt::black, kBoxWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    // Drawn straight into the pixels, which keeps many boxes cheap.
+    pen.setCosmetic(true);
+    QColor penColour; // none yet
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < m_detections.size(); ++i) {
+        const ImageRect &box = m_detections.at(i).r;
+        if (!meets(box, visibleArea))
+            continue;
+        const QColor &colour = m_boxColors[size_t(i)];
+        if (colour != penColour) {
+            penColour = colour;
+            pen.setColor(colour);
+            painter.setPen(pen);
         }
+        painter.drawRect(transform.toView(box));
     }
-    return QObject::eventFilter(watched, event);
+    const int current = m_detections.current();
+    if (current >= 0) {
+        painter.setPen(QPen(toColour(m_detections.at(current).c), kHighlightWidth, Qt::SolidLine, Qt::SquareCap,
+            Qt::MiterJoin));
+        painter.drawRect(transform.toView(m_detections.at(current).r));
+    }
 }
 
-void DetectionView::pointerMoved(int x, int y)
+bool DetectionView::pointerMoved(const CanvasPointer &pointer)
 {
-    const int under = m_detections.indexAt(x, y);
-    if (under != m_detections.current()) {
-        eraseHighlight(m_detections.current());
-        drawHighlight(under);
-        m_detections.setCurrent(under);
-    }
+    const int x = int(std::floor(pointer.image.x()));
+    const int y = int(std::floor(pointer.image.y()));
+    setCurrent(detectionsShown() ? m_detections.indexAt(x, y) : -1);
     const int current = m_detections.current();
     const bool saved = current >= 0 && m_detections.at(current).isSaved;
     emit status(QStringLiteral("X: %1 Y: %2 Rect #%3 type: %4 isSaved: %5")
@@ -143,31 +167,30 @@ void DetectionView::pointerMoved(int x, int y)
                     .arg(current)
                     .arg(current >= 0 ? m_detections.at(current).detectType : -1)
                     .arg(saved ? QStringLiteral("Saved") : QStringLiteral("Not Saved")));
+    return true;
 }
 
-void DetectionView::pointerPressed()
+void DetectionView::setCurrent(int index)
 {
+    const int previous = m_detections.current();
+    if (index == previous)
+        return;
+    m_detections.setCurrent(index);
+    for (int changed : {previous, index})
+        if (changed >= 0)
+            m_canvas.updateImageArea(m_detections.at(changed).r, kHighlightWidth);
+}
+
+bool DetectionView::pointerPressed(const CanvasPointer &pointer)
+{
+    const int x = int(std::floor(pointer.image.x()));
+    const int y = int(std::floor(pointer.image.y()));
+    setCurrent(detectionsShown() ? m_detections.indexAt(x, y) : -1);
     emit picturePressed();
     const int index = m_detections.current();
-    if (index < 0 || m_detections.at(index).isSaved)
-        return;
-    emit detectionPressed(index);
-}
-
-void DetectionView::drawHighlight(int index)
-{
-    if (index < 0)
-        return;
-    const DetectionRect &detection = m_detections.at(index);
-    m_layers.shownPicture()->drawFrame(toQRect(detection.r), toColour(detection.c), kHighlightWidth);
-}
-
-void DetectionView::eraseHighlight(int index)
-{
-    if (index < 0)
-        return;
-    const QRect area = toQRect(m_detections.at(index).r).adjusted(-kEraseMargin, -kEraseMargin, kEraseMargin, kEraseMargin);
-    m_layers.shownPicture()->copyArea(*m_layers.cleanCopy(), area);
+    if (index >= 0 && !m_detections.at(index).isSaved)
+        emit detectionPressed(index);
+    return true;
 }
 
 } // namespace rastrel

@@ -1,28 +1,32 @@
 #include "detect/ui/resultsview.h"
 
+#include "base/messages.h"
+#include "base/ui/toolaction.h"
 #include "browse/ui/imagebrowser.h"
 #include "detect/detectionresults.h"
 #include "detect/ui/scorefilterbar.h"
 
-#include <QAbstractButton>
+#include <QAction>
 #include <QSlider>
 
 namespace rastrel {
 
-ResultsView::ResultsView(QAbstractButton *designButton, QAbstractButton *resultsButton, ScoreFilterBar &filterBar,
-    ImageBrowser &browser, QObject *parent)
+ResultsView::ResultsView(ScoreFilterBar &filterBar, ImageBrowser &browser, QObject *parent)
     : QObject(parent)
-    , m_designButton(designButton)
-    , m_resultsButton(resultsButton)
     , m_filterBar(filterBar)
     , m_browser(browser)
 {
+    m_designAction = makeToolAction(this, QStringLiteral("tbDesign"), QStringLiteral("Show .bboxes.tsv Annotations"),
+        {QKeySequence(Qt::CTRL | Qt::Key_D)}, true);
+    m_resultsAction = makeToolAction(this, QStringLiteral("tbDetect"),
+        QStringLiteral("Show .bboxes.labelrois.tsv Annotations"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, true);
+    m_designAction->setChecked(true);
     connect(m_filterBar.thresholdSlider(), &QSlider::valueChanged, this, &ResultsView::thresholdChanged);
 }
 
 bool ResultsView::designView() const
 {
-    return m_designButton->isChecked();
+    return m_designAction->isChecked();
 }
 
 int ResultsView::threshold() const
@@ -32,16 +36,16 @@ int ResultsView::threshold() const
 
 void ResultsView::showDesignView()
 {
-    m_resultsButton->setChecked(false);
-    m_designButton->setChecked(true);
+    m_resultsAction->setChecked(false);
+    m_designAction->setChecked(true);
     m_filterBar.hide();
     emit viewChanged(true);
 }
 
 void ResultsView::showResultsView()
 {
-    m_resultsButton->setChecked(true);
-    m_designButton->setChecked(false);
+    m_resultsAction->setChecked(true);
+    m_designAction->setChecked(false);
     m_filterBar.show();
     emit viewChanged(false);
 }

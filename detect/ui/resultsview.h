@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QAbstractButton;
+class QAction;
 
 namespace rastrel {
 
@@ -16,8 +16,11 @@ class ResultsView : public QObject
     Q_OBJECT
 
 public:
-    ResultsView(QAbstractButton *designButton, QAbstractButton *resultsButton, ScoreFilterBar &filterBar,
-        ImageBrowser &browser, QObject *parent = nullptr);
+    ResultsView(ScoreFilterBar &filterBar, ImageBrowser &browser, QObject *parent = nullptr);
+
+    // "tbDesign" and "tbDetect", checked in their view.
+    QAction *designViewAction() const { return m_designAction; }
+    QAction *resultsViewAction() const { return m_resultsAction; }
 
     bool designView() const;
     int threshold() const;
@@ -32,8 +35,8 @@ signals:
     void thresholdChanged(int threshold);
 
 private:
-    QAbstractButton *m_designButton;
-    QAbstractButton *m_resultsButton;
+    QAction *m_designAction;
+    QAction *m_resultsAction;
     ScoreFilterBar &m_filterBar;
     ImageBrowser &m_browser;
 };

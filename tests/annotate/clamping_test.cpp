@@ -64,5 +64,35 @@ TEST_F(ClampFilesTest, ABadFieldStopsTheRunAndLeavesItsFileUnchanged)
     EXPECT_EQ(golden.differencesIn(dir.path()), QStringList{"b.bboxes.tsv"});
 }
 
+TEST_F(ClampFilesTest, PlansBeforeChangingAndLeavesClampedFilesAlone)
+{
+    golden.copyInputTo(dir.path(), {"a.jpg", "b.jpg", "none.jpg"});
+    const ClampPlan plan = planClamping(dir.path(), {"a.jpg", "none.jpg", "b.jpg"});
+    EXPECT_EQ(plan.boxFiles, (QStringList{dir.filePath("a.bboxes.tsv"), dir.filePath("b.bboxes.tsv")}));
+    // 396..500 collapses to 395..395; 0..400 keeps a width.
+    EXPECT_EQ(plan.collapsingBoxes, 1);
+    EXPECT_EQ(clampQuestion(plan),
+        "Bring every coordinate of 2 box files into 1..395? 1 boxes would lose their whole width or height.");
+    clamp({"a.jpg", "b.jpg"});
+    rewritten.clear();
+    clamp({"a.jpg", "b.jpg"});
+    EXPECT_EQ(rewritten, QStringList());
+    EXPECT_EQ(planClamping(dir.path(), {"a.jpg", "b.jpg"}).collapsingBoxes, 0);
+}
+
+TEST_F(ClampFilesTest, ABadFieldNamesItsFileAndLine)
+{
+    QFile bad(dir.filePath("bad.bboxes.tsv"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("1\t2\t3\t4\r\nx\t2\t3\t4\r\n");
+    bad.close();
+    try {
+        planClamping(dir.path(), {"bad.jpg"});
+        FAIL() << "no error";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), dir.filePath("bad.bboxes.tsv") + ", line 2: 'x' is not a valid integer value");
+    }
+}
+
 } // namespace
 } // namespace rastrel

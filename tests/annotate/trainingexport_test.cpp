@@ -54,13 +54,32 @@ TEST_F(TrainingExportTest, EmptyColourListGivesOneEntryVectorsAndOtherTextTurnsU
     EXPECT_EQ(bytesOf("train_img_file.txt"), "\xEF\xBB\xBF" "0\t" + dir.filePath(image).toUtf8() + "\t0\r\n");
 }
 
-TEST_F(TrainingExportTest, AListFileThatCannotBeDeletedStopsBeforeAnyImage)
+// The lists are replaced together at the end: one that cannot be written leaves the other three
+// as the earlier export wrote them, never cut short or deleted.
+TEST_F(TrainingExportTest, AListThatCannotBeReplacedLeavesTheEarlierListsWhole)
 {
     golden.copyInputTo(dir.path(), kImages);
+    const QStringList kept{"train_img_file.txt", "train_roi_file.txt", "train.roilabels.txt"};
+    for (const QString &name : kept) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0\tearlier\r\n");
+    }
     ASSERT_TRUE(QDir(dir.path()).mkpath("train.nrRois.txt/blocker"));
     EXPECT_THROW(exportTrainingLists(dir.path(), kImages, kColorLines), Error);
-    EXPECT_EQ(bytesOf("train_roi_file.txt"), "<missing>");
-    EXPECT_EQ(bytesOf("a.bboxes.tsv"), "10\t20\t30\t40\t\r\n\r\n50\t60\t70\t80\t\t\r\n");
+    for (const QString &name : kept)
+        EXPECT_EQ(bytesOf(name), "0\tearlier\r\n") << name.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.txt.*", ".*.txt*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "no temporary file is left";
+}
+
+TEST_F(TrainingExportTest, WithoutAnyBoxTheListsAreRemoved)
+{
+    golden.copyInputTo(dir.path(), kImages);
+    exportTrainingLists(dir.path(), kImages, kColorLines);
+    exportTrainingLists(dir.path(), {"none.jpg"}, kColorLines);
+    for (const QString &list : trainingListFiles(dir.path()))
+        EXPECT_FALSE(QFileInfo::exists(list)) << list.toStdString();
 }
 
 } // namespace

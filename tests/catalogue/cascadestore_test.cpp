@@ -130,12 +130,12 @@ TEST_F(CascadeStoreTest, PathsOfTheCatalogue)
 
 TEST_F(CascadeStoreTest, TheBuiltInTableIsWrittenAtEveryStart)
 {
-    EXPECT_EQ(store->propertyTable().rowCount(), 45);
+    EXPECT_EQ(store->propertyTable().rowCount(), 46);
     QMap<QString, int> perCategory;
     for (int row = 0; row < store->propertyTable().rowCount(); ++row)
         ++perCategory[store->propertyTable().text(row, FieldCategory)];
     EXPECT_EQ(perCategory.value(QStringLiteral("Cascade Property")), 7);
-    EXPECT_EQ(perCategory.value(QStringLiteral("Sampling")), 17);
+    EXPECT_EQ(perCategory.value(QStringLiteral("Sampling")), 18);
     EXPECT_EQ(perCategory.value(QStringLiteral("Training")), 21);
 
     const QByteArray written = fileBytes(store->defaultCascadeFile());
@@ -163,7 +163,7 @@ TEST_F(CascadeStoreTest, PropertiesAreReadAndSetByNumber)
     EXPECT_EQ(store->cascadeProperty(205), QStringLiteral("12345678901234567890"));
     EXPECT_EQ(store->propertyTable().text(store->propertyTable().currentRow(), FieldName), QStringLiteral("numStages"));
     store->setCascadeProperty(999, QStringLiteral("x"));
-    EXPECT_EQ(store->propertyTable().rowCount(), 45);
+    EXPECT_EQ(store->propertyTable().rowCount(), 46);
 }
 
 TEST_F(CascadeStoreTest, AMissingPropertyIsCreatedAndSaved)
@@ -171,7 +171,7 @@ TEST_F(CascadeStoreTest, AMissingPropertyIsCreatedAndSaved)
     create(QStringLiteral("Cars"));
     EXPECT_EQ(store->cascadeProperty(999), QString());
     EXPECT_EQ(store->cascadeProperty(999), QStringLiteral("999"));
-    EXPECT_EQ(store->propertyTable().rowCount(), 46);
+    EXPECT_EQ(store->propertyTable().rowCount(), 47);
     const QStringList lines = fileLines(store->propertyFile(QStringLiteral("Cars")));
     EXPECT_TRUE(lines.contains(QStringLiteral("999\t\tIndex-999\t999\t\t\t")));
 }
@@ -190,7 +190,7 @@ TEST_F(CascadeStoreTest, TheFirstTwoCascadesOnDisk)
             + "Cascade Number 1");
 
     const QStringList lines = fileLines(store->propertyFile(QStringLiteral("Cascade Number 1")));
-    ASSERT_EQ(lines.size(), 47); // header, 45 rows, nothing after the last CR LF
+    ASSERT_EQ(lines.size(), 48); // header, 46 rows, nothing after the last CR LF
     EXPECT_EQ(lines[0], QStringLiteral("FieldIndex\tFieldCategory\tFieldName\tFieldValue\tFieldHint\tFieldValueDefault\tFieldDisabled"));
     EXPECT_EQ(lines[1], QStringLiteral("1\tCascade Property\tName\tCascade Number 1\tName of cascade to use, it'll be used "
                                        "as the name of the directory where all related cascade files will be stored.\t\t"));
@@ -587,7 +587,7 @@ TEST_F(DamagedFileTest, DefaultsThatCannotBeWrittenDoNotStopTheCatalogue)
     EXPECT_TRUE(view.shown.last().contains(store->defaultCascadeFile())) << view.shown.last().toStdString();
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Cars")});
     create(QStringLiteral("Trucks"), QStringLiteral("200"), QStringLiteral("400"));
-    EXPECT_EQ(store->propertyTable().rowCount(), 45);
+    EXPECT_EQ(store->propertyTable().rowCount(), 46);
     EXPECT_EQ(store->cascadeProperty(114), QStringLiteral("16"));
     view.expectMessage = true;
     restart();

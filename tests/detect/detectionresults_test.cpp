@@ -33,7 +33,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScorePercentTest,
         ScoreCase{"0.51", 51}, ScoreCase{"0.004", 0}, ScoreCase{"0,95", 95}, ScoreCase{" +.9 ", 90},
         ScoreCase{"1e-1", 10}, ScoreCase{"1", 100}, ScoreCase{"", -1}, ScoreCase{"0.5.1", -1},
         ScoreCase{"0,5,1", -1}, ScoreCase{"abc", -1}, ScoreCase{"nan", -1}, ScoreCase{"inf", -1},
-        ScoreCase{"1e300", -1}, ScoreCase{"0x1p-1", -1}, ScoreCase{"++1", -1}));
+        ScoreCase{"1e300", -1}, ScoreCase{"0x1p-1", -1}, ScoreCase{"++1", -1},
+        // Rounded on the decimal text: the double nearest 0.575 lies just below it.
+        ScoreCase{"0.575", 58}, ScoreCase{"0,575", 58}, ScoreCase{"0.565", 56}, ScoreCase{"0.585", 58},
+        ScoreCase{"0.58500001", 59}, ScoreCase{"5.75e-1", 58}, ScoreCase{"0.00575E+2", 58}, ScoreCase{"000.125", 12},
+        ScoreCase{"0.0049999", 0}, ScoreCase{"0.005", 0}, ScoreCase{"0.0051", 1}, ScoreCase{"0", 0},
+        ScoreCase{"21474836.47", 2147483647}, ScoreCase{"21474836.48", -1}));
 
 TEST(ResultLines, ReadLabelScoreAndBoxFromTabsOrBlanks)
 {

@@ -48,6 +48,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     rusage usage{};
     wait4(child, &status, 0, &usage);
     result.peakMemoryKb = usage.ru_maxrss;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                      + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

@@ -1,6 +1,7 @@
 #include "syntheticsamples.h"
 
 #include "base/samplefileformat.h"
+#include "base/imagerect.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -152,8 +153,9 @@ DetectionScore scoreDetections(const std::vector<HeldOutScene>& scenes, const st
         classifier.detectMultiScale(scene.picture, detections, 1.1, 3);
         bool found = false;
         for (const cv::Rect& detection : detections) {
-            const double overlap = double((detection & scene.object).area())
-                                 / double((detection | scene.object).area());
+            const double overlap = intersectionOverUnion(
+                ImageRect::fromSize(detection.x, detection.y, detection.width, detection.height),
+                ImageRect::fromSize(scene.object.x, scene.object.y, scene.object.width, scene.object.height));
             if (overlap >= 0.4)
                 found = true;
             else

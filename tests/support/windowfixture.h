@@ -5,7 +5,7 @@
 #include "base/ui/statusline.h"
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/ui/cataloguepanel.h"
-#include "detect/ui/picturelayers.h"
+#include "picture/ui/picturecanvas.h"
 #include "training/ui/logconsole.h"
 #include "catalogue/ui/newcascadedialog.h"
 #include "support/scriptedmessages.h"

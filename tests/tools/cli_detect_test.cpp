@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace rastrel {
 namespace {
 
@@ -112,6 +114,23 @@ TEST_F(CliDetectTest, ADamagedCascadeIsReportedAndTheRunGoesOn)
     ASSERT_EQ(messages.size(), 2) << result.err.toStdString();
     for (const QString &message : messages)
         EXPECT_TRUE(message.contains(QStringLiteral("cascades/Faces/classifier/cascade.xml")));
+}
+
+TEST_F(CliDetectTest, AnImageWhoseNameIsNotUtf8IsReportedAndFailsTheRun)
+{
+    QTemporaryDir photos;
+    ASSERT_TRUE(QFile::copy(kMessiPhoto, photos.filePath(QStringLiteral("messi5.jpg"))));
+    // Made through the raw name: no QString encodes to these bytes.
+    const QByteArray raw = QFile::encodeName(photos.path()) + "/caf\xE9.jpg";
+    FILE *file = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+
+    const CliRun result = run({photos.path()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, QStringLiteral("rastrel-cli detect: ") + photos.path()
+            + QStringLiteral("/caf\uFFFD.jpg was left out: its name is not valid UTF-8.\n"));
+    EXPECT_EQ(result.out.count(u'\n'), 2) << "the readable photo's faces are still printed";
 }
 
 } // namespace

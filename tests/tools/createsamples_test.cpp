@@ -232,6 +232,15 @@ TEST_F(CreateSamplesTest, UnreadableBackgroundsAreReportedOnceAndSkipped)
     EXPECT_EQ(readSamples(vec(), 24, 24).size(), 4u);
 }
 
+TEST_F(CreateSamplesTest, AByteOrderMarkBeforeTheFirstBackgroundIsSkipped)
+{
+    writeText(backgroundList(), "\xEF\xBB\xBF" + (kDocData / "baboon.jpg").string() + "\r\n");
+    const ToolRun result = runTool(arguments("2"));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("skipping"), std::string::npos) << result.output;
+    EXPECT_EQ(readSamples(vec(), 24, 24).size(), 2u);
+}
+
 TEST_F(CreateSamplesTest, HelpPrintsTheUsage)
 {
     const ToolRun result = runTool({"--help"});
@@ -249,6 +258,9 @@ TEST_F(CreateSamplesTest, BadInputIsNamedAndLeavesTheOldFileAlone)
     const std::string unreadableList = (folder() / "unreadable.txt").string();
     writeText(unreadableList, missing + "\r\n" + garbage + "\r\n");
     const std::string noList = (folder() / "nolist.txt").string();
+    // Fitted into a 24 x 24 sample, a line of one pixel by 3000 would be less than a pixel wide.
+    const std::string thinLine = (folder() / "line.png").string();
+    cv::imwrite(thinLine, cv::Mat(3000, 1, CV_8UC1, cv::Scalar(200)));
     const fs::path noFolder = folder() / "nofolder";
     const std::string vecInNoFolder = (noFolder / "out.vec").string();
 
@@ -291,6 +303,10 @@ TEST_F(CreateSamplesTest, BadInputIsNamedAndLeavesTheOldFileAlone)
         {changed({"-colour", "3"}), "unknown option \"-colour\"", true},
         {changed({"-maxidev"}), "-maxidev needs a value", true},
         {{"-img", logo(), "-bg", backgroundList().string()}, "-vec is required", true},
+        {changed({"-img", thinLine}),
+            "the object image " + thinLine + " is 1 x 3000 pixels: fitted into a 24 x 24 sample it would be less than "
+            "a pixel across",
+            false},
     };
     for (const Case &bad : cases) {
         SCOPED_TRACE(bad.message);

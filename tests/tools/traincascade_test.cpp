@@ -2,6 +2,7 @@
 #include "cascadefile.h"
 #include "cascadetrainer.h"
 #include "haarfeature.h"
+#include "lbpfeature.h"
 #include "samplefile.h"
 #include "trainingerror.h"
 #include "trainingoptions.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 using namespace rastrel::traincascade;
 namespace testdata = rastrel::testdata;
@@ -101,6 +103,8 @@ TEST(TrainingOptions, ReadsEveryOption)
     EXPECT_EQ(options.maxWeakCount, 7);
     EXPECT_EQ(options.mode, HaarMode::All);
     EXPECT_EQ(options.numThreads, 2);
+    EXPECT_EQ(options.featureType, FeatureType::Haar);
+    EXPECT_EQ(parseTrainingOptions(split("-data d -vec v -bg b -featureType LBP")).featureType, FeatureType::Lbp);
 }
 
 struct RejectedOptions {
@@ -129,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectedOptions{"-data d -vec v -bg b -w 2", "-w must be at least 3"},
                     RejectedOptions{"-data d -vec v -bg b -bt ADA", "-bt must be DAB, RAB, LB or GAB"},
                     RejectedOptions{"-data d -vec v -bg b -mode TILTED", "-mode must be BASIC, CORE or ALL"},
-                    RejectedOptions{"-data d -vec v -bg b -featureType LBP", "supports only HAAR"},
+                    RejectedOptions{"-data d -vec v -bg b -featureType HOG", "-featureType must be HAAR or LBP"},
                     RejectedOptions{"-data d -vec v -bg b -minHitRate 1.5", "-minHitRate must lie in"},
                     RejectedOptions{"-data d -vec v -bg b -maxFalseAlarmRate 0", "-maxFalseAlarmRate must lie in"},
                     RejectedOptions{"-data d -vec v -bg b -numThreads two", "-numThreads expects a whole number"},
@@ -251,6 +255,123 @@ TEST(WindowEvaluation, FlatWindowsAreSkippedLikeTheDetectorSkipsThem)
     EXPECT_EQ(samples.size(), 1);
 }
 
+TEST(LbpFeatures, SetHoldsEveryGridThatFitsAndNothingElse)
+{
+    // x + 3w <= 24 for w = 1..8 gives 22 + 19 + ... + 1 = 92 places per axis.
+    EXPECT_EQ(generateLbpFeatures(24, 24).size(), 92u * 92u);
+    const auto features = generateLbpFeatures(10, 7);
+    EXPECT_EQ(features.size(), 15u * 7u);
+    for (const LbpFeature& feature : features)
+        ASSERT_TRUE(fitsWindow(feature, 10, 7));
+    EXPECT_NE(std::find(features.begin(), features.end(), LbpFeature{1, 1, 3, 2}), features.end());
+
+    // Values from a damaged file: negative, empty, past the edge, or past the edge only once
+    // multiplied out in 32 bits.
+    for (const LbpFeature& outside : {LbpFeature{2, 0, 3, 2}, LbpFeature{-1, 0, 1, 1}, LbpFeature{0, 0, 0, 1},
+                                      LbpFeature{0, 0, 1, -5}, LbpFeature{2147483647, 0, 1, 1},
+                                      LbpFeature{0, 0, 715827883, 1}, LbpFeature{0, 1, 1, 1431655765}}) {
+        EXPECT_FALSE(fitsWindow(outside, 10, 7)) << outside.x << " " << outside.y << " " << outside.blockWidth << " "
+                                                 << outside.blockHeight;
+    }
+}
+
+namespace {
+
+Cascade oneStumpLbpCascade(const LbpFeature& feature, int width, int height, const std::vector<int>& leftCodes)
+{
+    Cascade cascade;
+    cascade.featureType = FeatureType::Lbp;
+    cascade.width = width;
+    cascade.height = height;
+    TreeNode node;
+    node.feature = cascade.featureIndex(feature);
+    node.left = 0;
+    node.right = -1;
+    for (int code : leftCodes)
+        node.leftCodes[code >> 5] |= 1u << (code & 31);
+    cascade.stages.push_back({0.0f, {WeakTree{{node}, {1.0f, -1.0f}}}});
+    return cascade;
+}
+
+TrainingOptions lbpOptions()
+{
+    TrainingOptions options;
+    options.featureType = FeatureType::Lbp;
+    return options;
+}
+
+} // namespace
+
+// A one-stump cascade whose node sends a single code left accepts a window exactly when the
+// window has that code: the detector taking the window for our code and refusing it for another
+// proves that it computes the same code.
+TEST(LbpFeatures, CodesEqualTheDetectorsBitForBit)
+{
+    TemporaryFolder folder;
+    const int width = 14, height = 12;
+    const auto features = generateLbpFeatures(width, height);
+    cv::RNG random(11);
+    cv::Mat picture(height + 9, width + 7, CV_8U);
+    std::set<int> codesSeen;
+    int checked = 0;
+    for (size_t f = 0; f < features.size(); f += features.size() / 50) {
+        random.fill(picture, cv::RNG::UNIFORM, 0, 256);
+        cv::GaussianBlur(picture, picture, cv::Size(3, 3), 0);
+        const cv::Mat window = picture(cv::Rect(0, 0, width, height)).clone();
+        TrainingSamples samples(width, height, false, WindowForm::Raw);
+        ASSERT_TRUE(samples.add(window.ptr<std::uint8_t>(), true));
+        const LbpOffsets offsets(features[f], samples.stride());
+        const int code = offsets.code(samples.sum(0));
+        codesSeen.insert(code);
+        std::uint8_t streamed = 0;
+        offsets.codesOf(samples.positionMajorSums().data(), 1, &streamed);
+        EXPECT_EQ(streamed, code);
+
+        const int other = (code + 1 + random.uniform(0, 255)) % 256;
+        for (const int asked : {code, other}) {
+            const Cascade cascade = oneStumpLbpCascade(features[f], width, height, {asked});
+            const CascadeEvaluator ours(cascade, samples.stride());
+            EXPECT_EQ(ours.accepts(samples.sum(0), nullptr, 1.0f), asked == code);
+            writeCascadeFile(folder / "one.xml", cascade, lbpOptions());
+            cv::CascadeClassifier detector;
+            ASSERT_TRUE(detector.load(folder / "one.xml"));
+            std::vector<cv::Rect> found;
+            detector.detectMultiScale(picture, found, 1.1, 0, 0, cv::Size(width, height), cv::Size(width, height));
+            const bool atCorner = std::find(found.begin(), found.end(), cv::Rect(0, 0, width, height)) != found.end();
+            EXPECT_EQ(atCorner, asked == code) << "feature " << f << ", code " << code << ", asked " << asked;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 50);
+    EXPECT_GE(codesSeen.size(), 10u); // the windows reach many codes, not a constant one
+}
+
+TEST(CascadeFile, KeepsLbpNodesAndRefusesFeaturesOutsideTheWindow)
+{
+    TemporaryFolder folder;
+    // Codes 0, 31, 32 and 255: the lowest and highest bit of the first, second and last mask.
+    const Cascade cascade = oneStumpLbpCascade({1, 2, 3, 2}, 12, 10, {0, 31, 32, 255});
+    writeCascadeFile(folder / "stage0.xml", cascade, lbpOptions());
+    const Cascade read = readCascadeFile(folder / "stage0.xml");
+    EXPECT_EQ(read.featureType, FeatureType::Lbp);
+    EXPECT_EQ(read.lbpFeatures, cascade.lbpFeatures);
+    ASSERT_EQ(read.stages.size(), 1u);
+    EXPECT_EQ(read.stages[0].trees[0].nodes[0].leftCodes, cascade.stages[0].trees[0].nodes[0].leftCodes);
+    EXPECT_EQ(read.stages[0].trees[0].leaves, cascade.stages[0].trees[0].leaves);
+
+    const std::string text = readText(folder / "stage0.xml");
+    for (const std::string rect : {"2147483647 0 1 1", "0 0 715827883 1", "-1 0 1 1", "0 0 0 1", "4 2 3 2", "1 2 3"}) {
+        std::ofstream(folder / "bad.xml") << std::regex_replace(text, std::regex("<rect>[^<]*</rect>"),
+                                                                "<rect>" + rect + "</rect>");
+        try {
+            readCascadeFile(folder / "bad.xml");
+            ADD_FAILURE() << "accepted " << rect;
+        } catch (const TrainingError& error) {
+            EXPECT_NE(std::string(error.what()).find("damaged"), std::string::npos) << error.what();
+        }
+    }
+}
+
 // ---- The program ------------------------------------------------------------------------------
 
 namespace {
@@ -307,7 +428,9 @@ TEST_F(TrainerProgram, TrainsACascadeThatOpenCvLoadsAndThatFindsHeldOutObjects)
     std::cout << "held-out objects found " << score.found << " of " << scenes.size() << ", false detections "
               << score.falseDetections << std::endl;
     EXPECT_GE(score.found, 9);
-    EXPECT_LE(score.falseDetections, 40); // twelve scenes of 400 pixels: a few per picture at most
+    // Twelve scenes of 400 pixels: a handful per picture at most. Stages reject no more than their
+    // false-alarm goal asks, which keeps more objects and lets a few more windows through.
+    EXPECT_LE(score.falseDetections, 80);
 
     // The training run adjusts the root element this way; OpenCV still reads the file.
     std::string text = readText(data + "/cascade.xml");
@@ -332,23 +455,25 @@ TEST_F(TrainerProgram, TrainsACascadeThatOpenCvLoadsAndThatFindsHeldOutObjects)
     EXPECT_TRUE(contains(mixed.output, "were trained for 18 x 18 windows with BASIC features")) << mixed.output;
 }
 
-TEST_F(TrainerProgram, AgreesWithTheDetectorWindowByWindow)
+class DetectorAgreement : public TrainerProgram, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DetectorAgreement, TheTrainerDecidesEveryWindowAsTheDetectorDoes)
 {
     makeSamples(m_folder / "pos.vec", 120, {12, 12}, 2);
     const testdata::PhotoSplit photos = testdata::opencvDocPhotos();
     testdata::writeList(m_folder / "bg.txt", {photos.training.begin(), photos.training.begin() + 6});
     const std::string data = m_folder / "c";
-    const testdata::ProgramResult run = train("-data " + data + " -vec " + (m_folder / "pos.vec") + " -bg "
-                                              + (m_folder / "bg.txt")
-                                              + " -w 12 -h 12 -numPos 90 -numNeg 200 -numStages 4 -mode ALL -bt RAB"
-                                                " -maxDepth 2 -numThreads 2");
+    const std::string arguments = " -vec " + (m_folder / "pos.vec") + " -bg " + (m_folder / "bg.txt")
+                                + " -w 12 -h 12 -numPos 90 -numNeg 200 -numStages 4 " + GetParam();
+    const testdata::ProgramResult run = train("-data " + data + arguments + " -numThreads 2");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const Cascade cascade = readCascadeFile(data + "/cascade.xml");
     ASSERT_GE(cascade.stages.size(), 2u);
     cv::CascadeClassifier detector(data + "/cascade.xml");
     ASSERT_FALSE(detector.empty());
-    TrainingSamples windows(12, 12, true);
+    TrainingSamples windows(12, 12, true,
+                            cascade.featureType == FeatureType::Lbp ? WindowForm::Raw : WindowForm::Normalised);
     const CascadeEvaluator evaluator(cascade, windows.stride());
     const cv::Mat scene = cv::imread(photos.heldOut.front(), cv::IMREAD_GRAYSCALE);
     int accepted = 0, compared = 0;
@@ -369,13 +494,14 @@ TEST_F(TrainerProgram, AgreesWithTheDetectorWindowByWindow)
     EXPECT_LT(accepted, compared);
 
     // The threads share out the work but never change the result.
-    const testdata::ProgramResult single = train("-data " + (m_folder / "single") + " -vec " + (m_folder / "pos.vec")
-                                                 + " -bg " + (m_folder / "bg.txt")
-                                                 + " -w 12 -h 12 -numPos 90 -numNeg 200 -numStages 4 -mode ALL -bt RAB"
-                                                   " -maxDepth 2 -numThreads 1");
+    const testdata::ProgramResult single = train("-data " + (m_folder / "single") + arguments + " -numThreads 1");
     ASSERT_EQ(single.exitCode, 0) << single.output;
     EXPECT_EQ(readText(m_folder / "single/cascade.xml"), readText(data + "/cascade.xml"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DetectorAgreement,
+                         testing::Values("-mode ALL -bt RAB -maxDepth 2", "-featureType LBP -bt RAB -maxDepth 2",
+                                         "-featureType LBP -maxDepth 3"));
 
 class BoostTypes : public TrainerProgram, public testing::WithParamInterface<const char*> {};
 
@@ -394,7 +520,54 @@ TEST_P(BoostTypes, TrainStagesThatOpenCvLoads)
     EXPECT_FALSE(cv::CascadeClassifier(data + "/cascade.xml").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BoostTypes, testing::Values("-bt DAB", "-bt LB", "-bt GAB -maxDepth 3 -mode CORE"));
+INSTANTIATE_TEST_SUITE_P(Cases, BoostTypes,
+                         testing::Values("-bt DAB", "-bt LB", "-bt GAB -maxDepth 3 -mode CORE",
+                                         "-featureType LBP -bt DAB", "-featureType LBP -bt LB -maxDepth 2"));
+
+TEST_F(TrainerProgram, TrainsLbpCascadesThatOpenCvLoadsAndThatFindHeldOutObjects)
+{
+    const testdata::PhotoSplit photos = testdata::opencvDocPhotos();
+    makeSamples(m_folder / "pos.vec", 500, {18, 18}, 9);
+    testdata::writeList(m_folder / "bg.txt", photos.training);
+    const std::string data = m_folder / "classifier";
+    const std::string common = "-data " + data + " -vec " + (m_folder / "pos.vec") + " -bg " + (m_folder / "bg.txt")
+                             + " -w 18 -h 18 -numThreads 2 -minHitRate 0.995 -maxFalseAlarmRate 0.4"
+                               " -numPos auto -numNeg auto -numStages 10";
+
+    // The old format holds Haar features only, so LBP stages are saved in the current one.
+    const testdata::ProgramResult run = train(common + " -featureType LBP -baseFormatSave");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "featureType: LBP\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Number of unique features given windowSize [18,18] : 2601\n")) << run.output;
+    const std::string text = readText(data + "/cascade.xml");
+    EXPECT_TRUE(contains(text, "<featureType>LBP</featureType>"));
+    EXPECT_FALSE(contains(text, "opencv-haar-classifier"));
+
+    const auto scenes = testdata::makeHeldOutScenes(photos.heldOut, 36, 80, 5);
+    const testdata::DetectionScore score = testdata::scoreDetections(scenes, data + "/cascade.xml");
+    std::cout << "LBP: held-out objects found " << score.found << " of " << scenes.size() << ", false detections "
+              << score.falseDetections << std::endl;
+    EXPECT_GE(score.found, 8);
+    // As for Haar: stages that reject only what their false-alarm goal asks let more windows through.
+    EXPECT_LE(score.falseDetections, 120);
+
+    // The training run's adjustment of the root element leaves an LBP cascade readable too.
+    std::ofstream(data + "/adjusted.xml")
+        << std::regex_replace(text, std::regex("<cascade>"), "<cascade type_id=\"opencv-haar-classifier\">");
+    EXPECT_FALSE(cv::CascadeClassifier(data + "/adjusted.xml").empty());
+
+    const testdata::ProgramResult rerun = train(common + " -featureType LBP");
+    ASSERT_EQ(rerun.exitCode, 0) << rerun.output;
+    EXPECT_TRUE(contains(rerun.output, "Resuming after the")) << rerun.output;
+    EXPECT_FALSE(contains(rerun.output, "===== TRAINING 0-stage")) << rerun.output;
+
+    // Haar stages are never added to LBP ones.
+    const testdata::ProgramResult mixed = train(common + " -numStages 12");
+    EXPECT_NE(mixed.exitCode, 0);
+    EXPECT_TRUE(contains(mixed.output, "were trained for 18 x 18 windows with LBP features, but this run asks for "
+                                       "18 x 18 with BASIC features"))
+        << mixed.output;
+}
 
 TEST_F(TrainerProgram, WritesTheOldFormatOnRequest)
 {

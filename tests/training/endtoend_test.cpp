@@ -48,7 +48,12 @@ CliResult runCli(const QString &exe, const QStringList &arguments)
         process.exitCode()};
 }
 
-TEST(EndToEndTraining, TheTrainedCascadeFindsTheObject)
+// Runs with each value of the featureType property (211); empty leaves the trainer's default.
+class EndToEndTraining : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(EndToEndTraining, TheTrainedCascadeFindsTheObject)
 {
     QTemporaryDir dir;
     const QString exe = dir.path() + u'/';
@@ -63,6 +68,8 @@ TEST(EndToEndTraining, TheTrainedCascadeFindsTheObject)
     for (const auto &[number, value] : std::initializer_list<std::pair<int, const char *>>{
              {113, "16"}, {114, "16"}, {212, "16"}, {213, "16"}, {116, "400"}, {205, "10"}, {220, "BASIC"}})
         setProperty(properties, number, QString::fromLatin1(value));
+    const QString featureType = QString::fromLatin1(GetParam());
+    setProperty(properties, 211, featureType);
     properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
     QDir().mkpath(folder + QStringLiteral("positive_images"));
     QDir().mkpath(folder + QStringLiteral("negative_images"));
@@ -79,6 +86,18 @@ TEST(EndToEndTraining, TheTrainedCascadeFindsTheObject)
     const CliResult trained = runCli(exe, {QStringLiteral("train"), QStringLiteral("logo")});
     ASSERT_EQ(trained.exitCode, 0) << trained.out.right(3000).toStdString() << trained.err.toStdString();
     ASSERT_TRUE(QFile::exists(folder + QStringLiteral("classifier/cascade.xml")));
+    EXPECT_TRUE(trained.out.contains(QStringLiteral("Random seed: 1\n"))) << trained.out.left(3000).toStdString();
+
+    // The same seed and images give the same cascade, byte for byte.
+    QFile first(folder + QStringLiteral("classifier/cascade.xml"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstCascade = first.readAll();
+    first.close();
+    const CliResult again = runCli(exe, {QStringLiteral("train"), QStringLiteral("logo")});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    QFile second(folder + QStringLiteral("classifier/cascade.xml"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), firstCascade);
 
     // The scene: a held-out photo with the object pasted in.
     QImage scene(kData + QStringLiteral("messi5.jpg"));
@@ -99,7 +118,11 @@ TEST(EndToEndTraining, TheTrainedCascadeFindsTheObject)
             found = true;
     }
     EXPECT_TRUE(found) << detected.out.toStdString();
+    const QString shown = featureType.isEmpty() ? QStringLiteral("HAAR") : featureType;
+    EXPECT_TRUE(trained.out.contains(QStringLiteral("featureType: ") + shown)) << trained.out.left(3000).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Features, EndToEndTraining, testing::Values("", "LBP"));
 
 } // namespace
 } // namespace rastrel

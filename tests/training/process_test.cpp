@@ -297,20 +297,23 @@ TEST_F(CliTest, TrainFillsEveryPlaceholderOfTheScriptTemplate)
     MemTable properties(propertyTableColumns());
     properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
     for (int row = 0; row < properties.rowCount(); ++row) {
-        if (properties.text(row, FieldIndex) == u"212") // the Training w; the script takes the Sampling one
+        // The Training w and the Sampling w: a run refuses them unequal.
+        if (properties.text(row, FieldIndex) == u"212" || properties.text(row, FieldIndex) == u"113")
             properties.setCell(row, FieldValue, QStringLiteral("9"));
+        if (properties.text(row, FieldIndex) == u"211")
+            properties.setCell(row, FieldValue, QStringLiteral("LBP"));
     }
     properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
     writeBytes(exe + QStringLiteral("m.cmd.temp"),
         "exit 0\r\n%cascadedir%\r\n%W% %h% %bgcolor% %maxxangle% %maxyangle% %maxzangle% %maxidev%\r\n"
         "%minHitRate% %maxfalsealarmrate% %precalcValBufSize% %precalcIdxBufSize% %acceptanceRatioBreakValue% "
-        "%mode% %samples%\r\n%classifier% %bgthresh% %NUMPOS% %numneg% %numStages% %unknown%\r\n");
+        "%mode% %featureType% %samples%\r\n%classifier% %bgthresh% %NUMPOS% %numneg% %numStages% %unknown%\r\n");
 
     EXPECT_EQ(cli({"train", "cars"}).exitCode, 1); // the script writes no cascade
     EXPECT_EQ(QString::fromUtf8(readBytes(exe + QStringLiteral("m.cmd"))),
-        "exit 0\r\n" + folder + "\r\n4 4 0 1.1 1.1 0.5 8\r\n0.999 0.5 4096 4096 -1 ALL 5\r\n" + folder
+        "exit 0\r\n" + folder + "\r\n9 4 0 1.1 1.1 0.5 8\r\n0.999 0.5 4096 4096 -1 ALL LBP 5\r\n" + folder
             + "classifier 0 2 1 3 %unknown%\r\n");
-    // The sample commands take the Training w, the row that comes last.
+    // The sample commands take the w of the properties.
     EXPECT_TRUE(readBytes(exe + QStringLiteral("createsamples.calls")).contains("\t-w\t9\t-h\t4\t"));
 }
 
@@ -319,7 +322,8 @@ TEST_F(CliTest, TrainRefusalsAndFailuresExitNonZeroWithTheReason)
     EXPECT_EQ(cli({"train"}).exitCode, 2);
     const Result unknown = cli({"train", "../elsewhere"});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_EQ(unknown.err, "rastrel-cli train: there is no cascade named '../elsewhere'\n");
+    EXPECT_EQ(unknown.err, "rastrel-cli train: A cascade name cannot contain the path delimiter \"/\".\n");
+    EXPECT_EQ(cli({"train", "nowhere"}).err, "rastrel-cli train: there is no cascade named 'nowhere'\n");
 
     makeCascade(QStringLiteral("empty"), {"a.jpg"}, {});
     const Result refused = cli({"train", "empty"});

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace rastrel {
 namespace {
 
@@ -125,6 +127,35 @@ TEST_F(SampleMerge, AHugeHeaderCountIsCheckedBeforeAnythingIsRead)
 {
     const QString huge = write("huge.vec", sampleHeader(0x7fffffff, 0x7fffffff) + QByteArray(10, 'x'));
     EXPECT_TRUE(refusal({huge}).contains(QStringLiteral("but the file holds 22 bytes")));
+}
+
+TEST_F(SampleMerge, HeaderOnlyFilesGiveTheirVectorSize)
+{
+    const QString first = write("a.vec", sampleHeader(0, 576));
+    const QString second = write("b.vec", sampleHeader(0, 576));
+    const SampleMergeResult result = mergeSampleFiles({first, second}, file("samples.vec"));
+    EXPECT_EQ(result.sampleCount, 0);
+    EXPECT_EQ(result.vectorSize, 576);
+    EXPECT_EQ(read("samples.vec"), sampleHeader(0, 576));
+}
+
+// Opening a pipe for reading would wait for a writer that never comes.
+TEST_F(SampleMerge, OnlyRegularFilesAreRead)
+{
+    const QString pipe = file("pipe.vec");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(refusal({pipe}), QStringLiteral("Cannot merge \"%1\": it is not a regular file.").arg(pipe));
+    EXPECT_TRUE(refusal({dir.path()}).contains(QStringLiteral("it is not a regular file")));
+    EXPECT_TRUE(mergeableSampleFiles(dir.path()).isEmpty());
+}
+
+TEST_F(SampleMerge, ClearingTheSampleFolderRemovesSampleFilesAndLeftoverParts)
+{
+    for (const char *name : {"a.jpg.vec", "B.JPG.VEC", "c.jpg.vec.part123-0", "d.jpg.vec.part77-12", "notes.txt",
+             "e.jpg.vecs"})
+        write(QString::fromLatin1(name), "x");
+    clearSampleFolder(dir.path());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"e.jpg.vecs", "notes.txt"}));
 }
 
 } // namespace

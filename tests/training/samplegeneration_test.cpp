@@ -24,7 +24,7 @@ QStringList argumentsFor(const MemTable &table, const SampleJob &job)
 }
 
 const SampleJob kJob{QStringLiteral("/exe/cascades/cars/positive_images/a b.jpg"), QStringLiteral("/exe/samplesneg.txt"),
-    QStringLiteral("/exe/samples/a b.jpg.vec"), 7};
+    QStringLiteral("/exe/samples/a b.jpg.vec"), 7, 4000000000u};
 
 TEST(SampleCommand, TheBuiltInPropertiesGiveTheDesignedArguments)
 {
@@ -34,7 +34,7 @@ TEST(SampleCommand, TheBuiltInPropertiesGiveTheDesignedArguments)
         (QStringList{"/c", "opencv_createsamples", "-maxxangle", "1.1", "", "-maxyangle", "1.1", "-maxzangle", "0.5",
             "-maxidev", "8", "-bgthresh", "0", "-w", "16", "-h", "16", "-img",
             "\"/exe/cascades/cars/positive_images/a b.jpg\"", "-bg", "\"/exe/samplesneg.txt\"", "-vec",
-            "\"/exe/samples/a b.jpg.vec\"", "-num", "7"}));
+            "\"/exe/samples/a b.jpg.vec\"", "-num", "7", "-rngseed", "4000000000"}));
 }
 
 TEST(SampleCommand, PropertiesFillThePlaceholdersByTheDictionaryRules)

@@ -33,5 +33,6 @@ int runMergeVecCommand(const Invocation &invocation);
 int runTrainCommand(const Invocation &invocation);
 int runExportCommand(const Invocation &invocation);
 int runClampCommand(const Invocation &invocation);
+int runEvaluateCommand(const Invocation &invocation);
 
 } // namespace rastrel::cli

@@ -28,19 +28,23 @@ const QString kDetectDescription = QStringLiteral(
     "Exit codes: 0 done, 1 an image or a cascade could not be used, 2 wrong arguments or\n"
     "an unknown cascade.");
 
-// The images a path stands for; an error message instead when it is neither file nor folder.
-QStringList imagesOf(const QString &path, QString &problem)
+// The images a path stands for; problems holds a message for a path that is neither file nor
+// folder, and one for each image of a folder whose name no text can open.
+QStringList imagesOf(const QString &path, QStringList &problems)
 {
     const QFileInfo named(path);
     if (named.isDir()) {
+        QStringList unopenable;
         QStringList images;
-        for (const QString &entry : listJpegFiles(path))
+        for (const QString &entry : listJpegFiles(path, &unopenable))
             images << pathInFolder(path, entry);
+        for (const QString &entry : std::as_const(unopenable))
+            problems << unopenableImageMessage(pathInFolder(path, entry));
         return images;
     }
     if (named.isFile())
         return {path};
-    problem = QStringLiteral("cannot read %1: no such file or folder").arg(path);
+    problems << QStringLiteral("cannot read %1: no such file or folder").arg(path);
     return {};
 }
 
@@ -82,9 +86,9 @@ int runDetectCommand(const Invocation &invocation)
     ClassifierCache classifiers;
     const CascadeChoice choice{cascades};
     for (const QString &path : paths) {
-        QString problem;
-        const QStringList images = imagesOf(path, problem);
-        if (!problem.isEmpty()) {
+        QStringList problems;
+        const QStringList images = imagesOf(path, problems);
+        for (const QString &problem : std::as_const(problems)) {
             printError(problem);
             failed = true;
         }

@@ -3,6 +3,7 @@
 #include "tools/cli/commandoptions.h"
 
 #include "base/error.h"
+#include "base/folderpath.h"
 #include "base/messages.h"
 #include "browse/filelist.h"
 #include "catalogue/cascadestore.h"
@@ -25,8 +26,12 @@ int runFolderJob(const Invocation &invocation, const char *name, const char *des
         const QString folder = options.positionalArguments().first();
         if (!QFileInfo(folder).isDir())
             throw Error(QStringLiteral("No such folder: %1").arg(QDir::toNativeSeparators(folder)));
-        job({folder, listJpegFiles(folder)});
-        return 0;
+        QStringList unopenable;
+        const QStringList images = listJpegFiles(folder, &unopenable);
+        for (const QString &image : std::as_const(unopenable))
+            options.printError(unopenableImageMessage(pathInFolder(folder, image)));
+        job({folder, images});
+        return unopenable.isEmpty() ? 0 : 1;
     } catch (const std::exception &error) {
         options.printError(errorText(error));
         return 1;

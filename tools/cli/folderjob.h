@@ -17,7 +17,9 @@ struct ImageFolder
 };
 
 // Runs a job on the one FOLDER argument: the help for --help (exit 0), the usage for wrong
-// arguments (exit 2), an error on standard error (exit 1), otherwise exits 0.
+// arguments (exit 2), an error on standard error (exit 1). Images whose names are not valid UTF-8
+// cannot be opened by name: each is reported on standard error, the job runs on the others and
+// the exit code is 1; otherwise 0.
 int runFolderJob(const Invocation &invocation, const char *name, const char *description,
     const std::function<void(const ImageFolder &)> &job);
 

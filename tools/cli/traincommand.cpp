@@ -6,7 +6,9 @@
 #include "catalogue/cascadestore.h"
 #include "catalogue/memtable.h"
 #include "catalogue/tablecolumns.h"
+#include "catalogue/propertytable.h"
 #include "training/progress.h"
+#include "training/stageprogress.h"
 #include "training/trainingrun.h"
 
 #include <QCoreApplication>
@@ -37,8 +39,9 @@ void onInterrupt(int)
 class CommandLineOutput : public TrainingOutput
 {
 public:
-    CommandLineOutput()
+    explicit CommandLineOutput(StageProgress &stages)
         : m_terminal(::isatty(STDOUT_FILENO) == 1)
+        , m_stages(stages)
     {
         m_ticker.setInterval(1000);
         QObject::connect(&m_ticker, &QTimer::timeout, [this] { showProgress(); });
@@ -51,6 +54,7 @@ public:
         clearProgress();
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
+        m_stages.readLine(line);
         const ProgressReading reading = readProgressLine(line);
         for (const GaugeUpdate &update : reading.updates)
             m_gauges[int(update.gauge)].value = update.value;
@@ -124,6 +128,7 @@ private:
     }
 
     const bool m_terminal;
+    StageProgress &m_stages;
     bool m_progressShown = false;
     QTimer m_ticker;
     QString m_status;
@@ -134,6 +139,17 @@ private:
 QString oneLine(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+// The stages the run finished, one row each, below the log.
+void printStageTable(const StageProgress &stages)
+{
+    if (stages.stages().empty())
+        return;
+    std::printf("\n%s\n", qPrintable(stageTableHeader()));
+    for (const StageSummary &stage : stages.stages())
+        std::printf("%s\n", qPrintable(stageTableLine(stage)));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -149,18 +165,30 @@ int runTrainCommand(const Invocation &invocation)
     if (const std::optional<int> done = options.parse(invocation.arguments, 1, 1))
         return *done;
     const QString name = options.positionalArguments().first();
+    // A name the catalogue would refuse (a delimiter, only dots, a control character) never becomes a path.
+    if (const QString problem = folderNameProblem(name); !problem.isEmpty()) {
+        options.printError(problem);
+        return 2;
+    }
     const QString dataFolder = invocation.dataFolder.endsWith(u'/') ? invocation.dataFolder : invocation.dataFolder + u'/';
     const CascadeFolder cascade(dataFolder, name);
     const QString propertyFile = cascade.propertyFile();
-    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u".." || !QFileInfo(propertyFile).isFile()) {
+    if (!QFileInfo(propertyFile).isFile()) {
         options.printError(QStringLiteral("there is no cascade named '%1'").arg(name));
         return 2;
     }
 
-    CommandLineOutput output;
+    MemTable properties(propertyTableColumns());
     try {
-        MemTable properties(propertyTableColumns());
         properties.loadFromTextFile(propertyFile);
+    } catch (const Error &error) {
+        options.printError(oneLine(error.message()));
+        return 1;
+    }
+    StageProgress stages(propertyValue(properties, kStageCountProperty).trimmed().toInt(),
+        propertyValue(properties, kMaxFalseAlarmRateProperty).trimmed().toDouble());
+    CommandLineOutput output(stages);
+    try {
         TrainingRun run(dataFolder, cascade.path(), properties, output);
         RunOutcome outcome;
         QObject::connect(&run, &TrainingRun::finished, [&outcome](const RunOutcome &ended) {
@@ -183,7 +211,9 @@ int runTrainCommand(const Invocation &invocation)
 
         run.start();
         QCoreApplication::exec();
+        printStageTable(stages);
         if (outcome.succeeded()) {
+            std::printf("%s\n", qPrintable(oneLine(outcome.sentence())));
             std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
             std::printf("Trained cascade: %s\n", qPrintable(cascade.classifierFile()));
             return 0;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <stdexcept>
+#include <string>
 
 namespace rastrel {
 
@@ -103,6 +105,13 @@ SampleMaker::SampleMaker(const cv::Mat &object, const SampleOptions &options)
     const double fit = std::min(double(m_sampleSize.width) / object.cols, double(m_sampleSize.height) / object.rows);
     const double scale = kOversampling * fit;
     if (scale < 1.0) {
+        // The size cv::resize would pick for the scale.
+        const cv::Size shrunk(cvRound(object.cols * scale), cvRound(object.rows * scale));
+        if (shrunk.width < 1 || shrunk.height < 1)
+            throw std::runtime_error("the object image " + options.objectImage + " is " + std::to_string(object.cols)
+                + " x " + std::to_string(object.rows) + " pixels: fitted into a " + std::to_string(options.width) + " x "
+                + std::to_string(options.height)
+                + " sample it would be less than a pixel across; use an image with the sample's proportions");
         cv::resize(object, m_object, cv::Size(), scale, scale, cv::INTER_AREA);
         cv::resize(opaque, m_alpha, m_object.size(), 0, 0, cv::INTER_AREA);
     } else {

@@ -16,8 +16,6 @@ namespace rastrel::traincascade {
 
 namespace {
 
-constexpr double kLogitResponseLimit = 4.0;
-
 std::string tableRow(const char* a, const char* b, const char* c)
 {
     char line[64];
@@ -28,8 +26,8 @@ std::string tableRow(const char* a, const char* b, const char* c)
 } // namespace
 
 BoostedStageTrainer::BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples,
-                                         const FeatureBins& bins, std::ostream& log)
-    : m_options(options), m_samples(samples), m_bins(bins), m_log(log), m_count(samples.size()), m_positiveCount(0)
+                                         const StageFeatureValues& values, std::ostream& log)
+    : m_options(options), m_samples(samples), m_bins(values), m_log(log), m_count(samples.size()), m_positiveCount(0)
 {
     m_labels.resize(m_count);
     for (int i = 0; i < m_count; ++i) {
@@ -40,7 +38,7 @@ BoostedStageTrainer::BoostedStageTrainer(const TrainingOptions& options, const T
         throw TrainingError("A stage needs both positive and negative windows.");
     m_weights.resize(m_count);
     m_responses = m_labels;
-    m_stageSums.assign(m_count, 0.0f);
+    m_stageSums.assign(m_count, 0.0);
     // Each class starts with half the total weight (Viola and Jones).
     const int negativeCount = m_count - m_positiveCount;
     for (int i = 0; i < m_count; ++i)
@@ -71,9 +69,10 @@ std::vector<int> BoostedStageTrainer::trimmedSamples() const
     return active;
 }
 
+template <class Rule>
 BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>& samples) const
 {
-    constexpr int kBins = FeatureBins::kBinCount;
+    constexpr int kBins = StageFeatureValues::kBinCount;
     // A node holding most windows is scanned straight through with zero weight outside it; a small
     // one through its index list.
     const bool dense = samples.size() * 2 >= size_t(m_count);
@@ -88,38 +87,15 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
         totalWeight += weight[slot];
         totalWeighted += weighted[slot];
     }
-    const BoostType boost = m_options.boostType;
-    // Every criterion is "higher is better"; the split must beat leaving the node whole.
-    auto score = [boost](double w0, double z0, double w1, double z1) {
-        switch (boost) {
-        case BoostType::Gentle:
-        case BoostType::Logit:
-            return z0 * z0 / w0 + z1 * z1 / w1;
-        case BoostType::Discrete:
-            return std::max(w0 + z0, w0 - z0) * 0.5 + std::max(w1 + z1, w1 - z1) * 0.5;
-        case BoostType::Real:
-            return -std::sqrt(std::max(0.0, (w0 + z0) * (w0 - z0))) - std::sqrt(std::max(0.0, (w1 + z1) * (w1 - z1)));
-        }
-        return 0.0;
-    };
-    const double whole = [&]() {
-        switch (boost) {
-        case BoostType::Gentle:
-        case BoostType::Logit:
-            return totalWeighted * totalWeighted / totalWeight;
-        case BoostType::Discrete:
-            return std::max(totalWeight + totalWeighted, totalWeight - totalWeighted) * 0.5;
-        case BoostType::Real:
-            return -std::sqrt(std::max(0.0, (totalWeight + totalWeighted) * (totalWeight - totalWeighted)));
-        }
-        return 0.0;
-    }();
+    // The split must beat leaving the node whole.
+    const double whole = Rule::partScore(totalWeight, totalWeighted);
 
     Split unsplitNode;
     unsplitNode.score = whole + 1e-9 * std::max(1.0, std::abs(whole));
     Split best = unsplitNode;
     std::mutex bestMutex;
     const int featureCount = m_bins.featureCount();
+    const bool categorical = m_bins.categorical();
     cv::parallel_for_(cv::Range(0, featureCount), [&](const cv::Range& range) {
         Split local = unsplitNode;
         std::vector<std::uint8_t> scratch;
@@ -151,20 +127,38 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
                 binWeighted[bin] = double(histogram[0][bin][1]) + histogram[1][bin][1] + histogram[2][bin][1]
                                  + histogram[3][bin][1];
             }
+            // Ordered bins split at a cut. Unordered codes are ranked by their mean response: the
+            // best subset for these criteria is then a run from the start of that ranking
+            // (Breiman et al., Classification and Regression Trees, 4.2), so a scan finds it too.
+            int order[kBins];
+            int occupied = 0;
+            for (int bin = 0; bin < kBins; ++bin) {
+                if (binWeight[bin] != 0)
+                    order[occupied++] = bin;
+            }
+            if (categorical) {
+                std::stable_sort(order, order + occupied, [&](int a, int b) {
+                    return binWeighted[a] / binWeight[a] < binWeighted[b] / binWeight[b];
+                });
+            }
             double leftWeight = 0, leftWeighted = 0;
-            for (int bin = 1; bin < kBins; ++bin) {
-                leftWeight += binWeight[bin - 1];
-                leftWeighted += binWeighted[bin - 1];
-                if (binWeight[bin] == 0)
-                    continue; // same partition as the next occupied bin
+            for (int k = 1; k < occupied; ++k) {
+                leftWeight += binWeight[order[k - 1]];
+                leftWeighted += binWeighted[order[k - 1]];
                 const double rightWeight = totalWeight - leftWeight;
                 if (leftWeight <= 0 || rightWeight <= 0)
                     continue;
-                const double s = score(leftWeight, leftWeighted, rightWeight, totalWeighted - leftWeighted);
+                const double s = Rule::partScore(leftWeight, leftWeighted)
+                              + Rule::partScore(rightWeight, totalWeighted - leftWeighted);
                 if (s > local.score) {
                     local.score = s;
                     local.feature = f;
-                    local.bin = bin;
+                    // An ordered split also sends the bins left that hold none of this node's
+                    // windows but lie below the cut: the threshold does the same.
+                    local.leftBins.reset();
+                    const int leftCount = categorical ? k : order[k];
+                    for (int j = 0; j < leftCount; ++j)
+                        local.leftBins.set(categorical ? order[j] : j);
                 }
             }
         }
@@ -177,6 +171,7 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
     return best;
 }
 
+template <class Rule>
 double BoostedStageTrainer::leafValue(const std::vector<int>& samples) const
 {
     double weight = 0, weighted = 0;
@@ -184,55 +179,33 @@ double BoostedStageTrainer::leafValue(const std::vector<int>& samples) const
         weight += m_weights[i];
         weighted += m_weights[i] * m_responses[i];
     }
-    if (weight <= 0)
-        return 0;
-    switch (m_options.boostType) {
-    case BoostType::Gentle:
-        return weighted / weight;
-    case BoostType::Logit:
-        return 0.5 * weighted / weight;
-    case BoostType::Discrete:
-        return weighted >= 0 ? 1.0 : -1.0;
-    case BoostType::Real: {
-        const double positive = 0.5 * (weight + weighted), negative = 0.5 * (weight - weighted);
-        const double smoothing = 1e-4 * weight + 1e-12;
-        return 0.5 * std::log((positive + smoothing) / (negative + smoothing));
-    }
-    }
-    return 0;
+    return weight > 0 ? Rule::leafValue(weight, weighted) : 0.0;
 }
 
+template <class Rule>
 int BoostedStageTrainer::growNode(std::vector<int>& samples, int depth, GrownTree& grown) const
 {
-    const Split split = depth < m_options.maxDepth ? bestSplit(samples) : Split{};
+    const Split split = depth < m_options.maxDepth ? bestSplit<Rule>(samples) : Split{};
     if (split.feature < 0) {
-        grown.tree.leaves.push_back(static_cast<float>(leafValue(samples)));
+        grown.tree.leaves.push_back(static_cast<float>(leafValue<Rule>(samples)));
         return -(static_cast<int>(grown.tree.leaves.size()) - 1);
     }
     const int nodeIndex = static_cast<int>(grown.tree.nodes.size());
-    grown.tree.nodes.push_back({split.feature, m_bins.threshold(split.feature, split.bin), 0, 0});
-    grown.nodeBins.push_back(split.bin);
+    grown.tree.nodes.push_back(m_bins.splitNode(split.feature, split.leftBins));
+    grown.nodeLeftBins.push_back(split.leftBins);
 
     std::vector<std::uint8_t> scratch;
     const std::uint8_t* bins = m_bins.bins(split.feature, scratch);
     std::vector<int> left, right;
     for (int i : samples)
-        (bins[i] < split.bin ? left : right).push_back(i);
+        (split.leftBins.test(bins[i]) ? left : right).push_back(i);
     samples.clear();
     samples.shrink_to_fit();
-    const int leftChild = growNode(left, depth + 1, grown);
-    const int rightChild = growNode(right, depth + 1, grown);
+    const int leftChild = growNode<Rule>(left, depth + 1, grown);
+    const int rightChild = growNode<Rule>(right, depth + 1, grown);
     grown.tree.nodes[nodeIndex].left = leftChild;
     grown.tree.nodes[nodeIndex].right = rightChild;
     return nodeIndex;
-}
-
-BoostedStageTrainer::GrownTree BoostedStageTrainer::growTree(const std::vector<int>& active) const
-{
-    GrownTree grown;
-    std::vector<int> samples = active;
-    growNode(samples, 0, grown);
-    return grown;
 }
 
 std::vector<float> BoostedStageTrainer::treeOutputs(const GrownTree& grown) const
@@ -247,28 +220,16 @@ std::vector<float> BoostedStageTrainer::treeOutputs(const GrownTree& grown) cons
         int index = 0;
         do {
             const TreeNode& node = tree.nodes[index];
-            index = nodeBins[index][i] < grown.nodeBins[index] ? node.left : node.right;
+            index = grown.nodeLeftBins[index].test(nodeBins[index][i]) ? node.left : node.right;
         } while (index > 0);
         outputs[i] = tree.leaves[-index];
     }
     return outputs;
 }
 
-void BoostedStageTrainer::refreshLogitWeights()
-{
-    // LogitBoost's working response and weights from the current sums: p = 1 / (1 + e^(-2F)).
-    for (int i = 0; i < m_count; ++i) {
-        const double p = 1.0 / (1.0 + std::exp(-2.0 * double(m_stageSums[i])));
-        const double variance = std::max(p * (1.0 - p), 1e-10);
-        const double target = m_labels[i] > 0 ? 1.0 : 0.0;
-        m_responses[i] = std::clamp((target - p) / variance, -kLogitResponseLimit, kLogitResponseLimit);
-        m_weights[i] = variance;
-    }
-}
-
 float BoostedStageTrainer::stageThreshold() const
 {
-    std::vector<float> positiveSums;
+    std::vector<double> positiveSums;
     positiveSums.reserve(m_positiveCount);
     for (int i = 0; i < m_count; ++i) {
         if (m_labels[i] > 0)
@@ -277,42 +238,73 @@ float BoostedStageTrainer::stageThreshold() const
     std::sort(positiveSums.begin(), positiveSums.end());
     const auto keep = static_cast<int>(std::ceil(m_options.minHitRate * m_positiveCount - 1e-9));
     const int index = std::clamp(m_positiveCount - keep, 0, m_positiveCount - 1);
-    return positiveSums[index];
+    return static_cast<float>(positiveSums[index]);
 }
 
 Stage BoostedStageTrainer::train(StageStatistics& statistics)
+{
+    return std::visit([&](auto rule) { return trainWith<decltype(rule)>(statistics); }, boostRule(m_options.boostType));
+}
+
+float BoostedStageTrainer::loosestThreshold() const
+{
+    std::vector<double> negativeSums;
+    negativeSums.reserve(size_t(m_count - m_positiveCount));
+    for (int i = 0; i < m_count; ++i) {
+        if (m_labels[i] < 0)
+            negativeSums.push_back(m_stageSums[i]);
+    }
+    std::sort(negativeSums.begin(), negativeSums.end(), std::greater<>());
+    const auto allowed = static_cast<size_t>(std::floor(m_options.maxFalseAlarmRate * negativeSums.size() + 1e-9));
+    const float none = std::numeric_limits<float>::infinity();
+    if (allowed >= negativeSums.size())
+        return none;
+    // The highest negative that must fail, and the lowest sum of any window above it: the
+    // threshold goes halfway between, so that both sides keep a margin.
+    const double firstRejected = negativeSums[allowed];
+    double above = std::numeric_limits<double>::infinity();
+    for (double sum : m_stageSums) {
+        if (sum > firstRejected)
+            above = std::min(above, sum);
+    }
+    if (std::isinf(above))
+        return none;
+    for (const double candidate : {firstRejected + (above - firstRejected) / 2 + kStageThresholdTolerance,
+                                   above + kStageThresholdTolerance}) {
+        const auto threshold = static_cast<float>(candidate);
+        if (!stagePasses(firstRejected, threshold) && stagePasses(above, threshold))
+            return threshold;
+    }
+    return none;
+}
+
+template <class Rule>
+Stage BoostedStageTrainer::trainWith(StageStatistics& statistics)
 {
     Stage stage;
     const std::string rule = "+-----+----------+----------+";
     m_log << rule << '\n' << tableRow("N", "HR", "FA") << '\n' << rule << std::endl;
 
     for (int weak = 0; weak < m_options.maxWeakCount; ++weak) {
-        if (m_options.boostType == BoostType::Logit)
-            refreshLogitWeights();
-        GrownTree grown = growTree(trimmedSamples());
+        Rule::beginTree(m_stageSums, m_labels, m_responses, m_weights);
+        std::vector<int> active = trimmedSamples();
+        GrownTree grown;
+        growNode<Rule>(active, 0, grown);
         if (grown.tree.nodes.empty())
             break; // no feature separates the windows any further
         std::vector<float> outputs = treeOutputs(grown);
-
-        if (m_options.boostType == BoostType::Discrete) {
-            double error = 0, total = 0;
-            for (int i = 0; i < m_count; ++i) {
-                total += m_weights[i];
-                if (outputs[i] * m_labels[i] < 0)
-                    error += m_weights[i];
-            }
-            const double rate = std::clamp(error / total, 1e-10, 1 - 1e-10);
-            const auto alpha = static_cast<float>(0.5 * std::log((1 - rate) / rate));
+        const auto scale = static_cast<float>(Rule::treeScale(outputs, m_labels, m_weights));
+        if (scale != 1.0f) {
             for (float& leaf : grown.tree.leaves)
-                leaf *= alpha;
+                leaf *= scale;
             for (float& output : outputs)
-                output *= alpha;
+                output *= scale;
         }
 
         double total = 0;
         for (int i = 0; i < m_count; ++i) {
             m_stageSums[i] += outputs[i];
-            if (m_options.boostType != BoostType::Logit) {
+            if constexpr (Rule::reweightAfterTree) {
                 m_weights[i] *= std::exp(-m_labels[i] * outputs[i]);
                 total += m_weights[i];
             }
@@ -342,6 +334,16 @@ Stage BoostedStageTrainer::train(StageStatistics& statistics)
             break;
     }
     m_log << rule << std::endl;
+    if (!stage.trees.empty()) {
+        stage.threshold = std::min(stage.threshold, loosestThreshold());
+        int hits = 0, falseAlarms = 0;
+        for (int i = 0; i < m_count; ++i) {
+            if (stagePasses(m_stageSums[i], stage.threshold))
+                (m_labels[i] > 0 ? hits : falseAlarms) += 1;
+        }
+        statistics.hitRate = double(hits) / m_positiveCount;
+        statistics.falseAlarmRate = double(falseAlarms) / (m_count - m_positiveCount);
+    }
     if (stage.trees.empty())
         throw TrainingError("No feature tells the positive windows from the negative ones; the stage cannot be "
                             "trained. Check that the samples show the object and the backgrounds do not.");

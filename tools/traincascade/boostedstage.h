@@ -1,7 +1,8 @@
 #pragma once
 
+#include "boostrules.h"
 #include "cascade.h"
-#include "featurebins.h"
+#include "featurefamily.h"
 #include "trainingoptions.h"
 
 #include <ostream>
@@ -17,12 +18,14 @@ struct StageStatistics {
 // Trains one stage by boosting regression trees over the stage's windows (Friedman, Hastie and
 // Tibshirani's Gentle, Discrete, Real or Logit AdaBoost), adding trees until the share of
 // negatives the stage still accepts drops to -maxFalseAlarmRate or -maxWeakCount trees are made.
-// The stage threshold lets at least -minHitRate of the positives through. Tree nodes index the
-// feature list the bins were made from. Prints one table row per tree.
+// The stage threshold lets at least -minHitRate of the positives through, and as many more as
+// the false-alarm goal allows: a stage rejects no more than it must, which keeps it tolerant of
+// objects that differ a little from the training samples. Tree nodes index the
+// feature list the values were made from. Prints one table row per tree.
 class BoostedStageTrainer {
 public:
-    BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples, const FeatureBins& bins,
-                        std::ostream& log);
+    BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples,
+                        const StageFeatureValues& values, std::ostream& log);
 
     Stage train(StageStatistics& statistics);
 
@@ -30,32 +33,33 @@ private:
     struct Split {
         double score = 0;
         int feature = -1;
-        int bin = 0;
+        BinSet leftBins;
     };
     struct GrownTree {
         WeakTree tree;
-        std::vector<int> nodeBins; // the bin each node splits at, parallel to tree.nodes
+        std::vector<BinSet> nodeLeftBins; // the bins each node sends left, parallel to tree.nodes
     };
 
+    template <class Rule> Stage trainWith(StageStatistics& statistics);
     std::vector<int> trimmedSamples() const;
-    GrownTree growTree(const std::vector<int>& active) const;
-    int growNode(std::vector<int>& samples, int depth, GrownTree& grown) const;
-    Split bestSplit(const std::vector<int>& samples) const;
-    double leafValue(const std::vector<int>& samples) const;
+    template <class Rule> int growNode(std::vector<int>& samples, int depth, GrownTree& grown) const;
+    template <class Rule> Split bestSplit(const std::vector<int>& samples) const;
+    template <class Rule> double leafValue(const std::vector<int>& samples) const;
     std::vector<float> treeOutputs(const GrownTree& grown) const;
-    void refreshLogitWeights();
     float stageThreshold() const;
+    // The lowest threshold that still rejects all but -maxFalseAlarmRate of the negatives.
+    float loosestThreshold() const;
 
     const TrainingOptions& m_options;
     const TrainingSamples& m_samples;
-    const FeatureBins& m_bins;
+    const StageFeatureValues& m_bins;
     std::ostream& m_log;
     int m_count;
     int m_positiveCount;
     std::vector<double> m_labels;   // +1 positive, -1 negative
     std::vector<double> m_weights;
     std::vector<double> m_responses; // the value each tree is fitted to
-    std::vector<float> m_stageSums;  // accumulated in float as the detector does
+    std::vector<double> m_stageSums; // accumulated in double as the detector does
 };
 
 } // namespace rastrel::traincascade

@@ -2,11 +2,13 @@
 
 #include "boostedstage.h"
 #include "cascadefile.h"
-#include "featurebins.h"
+#include "featurefamily.h"
 #include "negativeminer.h"
 #include "samplefile.h"
+#include "trainingbudget.h"
 #include "trainingerror.h"
 #include "windowevaluation.h"
+#include "training/stagesummary.h"
 
 #include <opencv2/core/utility.hpp>
 
@@ -57,6 +59,7 @@ int largestFittingPositiveCount(int available, int stages, double minHitRate)
 
 CascadeTrainer::CascadeTrainer(TrainingOptions options, std::ostream& out) : m_options(std::move(options)), m_out(out)
 {
+    m_cascade.featureType = m_options.featureType;
     m_cascade.width = m_options.width;
     m_cascade.height = m_options.height;
 }
@@ -100,7 +103,7 @@ void CascadeTrainer::printParameters() const
           << "precalcIdxBufSize[Mb] : " << m_options.precalcIdxBufSizeMb << '\n'
           << "acceptanceRatioBreakValue : " << m_options.acceptanceRatioBreakValue << '\n'
           << "stageType: BOOST\n"
-          << "featureType: HAAR\n"
+          << "featureType: " << featureTypeName(m_options.featureType) << '\n'
           << "sampleWidth: " << m_options.width << '\n'
           << "sampleHeight: " << m_options.height << '\n'
           << "boostType: " << boostTypeName(m_options.boostType) << '\n'
@@ -111,7 +114,9 @@ void CascadeTrainer::printParameters() const
           << "maxWeakCount: " << m_options.maxWeakCount << '\n'
           << "mode: " << haarModeName(m_options.mode) << '\n'
           << "numThreads: " << m_options.numThreads << '\n'
-          << "Saving in the " << (m_options.baseFormatSave ? "old" : "current") << " cascade format" << std::endl;
+          << "Saving in the " << (savesOldFormat() ? "old" : "current") << " cascade format"
+          << (m_options.baseFormatSave && !savesOldFormat() ? " (the old one holds only Haar features)" : "")
+          << std::endl;
 }
 
 void CascadeTrainer::resumeStages()
@@ -126,12 +131,17 @@ void CascadeTrainer::resumeStages()
         if (!fs::exists(stagePath))
             break;
         Cascade stored = readCascadeFile(stagePath.string());
-        if (stored.width != m_options.width || stored.height != m_options.height || stored.stages.size() != 1) {
+        if (stored.width != m_options.width || stored.height != m_options.height || stored.stages.size() != 1
+            || stored.featureType != m_options.featureType) {
             throw TrainingError("\"" + stagePath.string() + "\" does not hold one stage for " + std::to_string(m_options.width)
-                                + " x " + std::to_string(m_options.height)
-                                + " windows. Use an empty -data folder or the earlier parameters.");
+                                + " x " + std::to_string(m_options.height) + " windows with "
+                                + featureTypeName(m_options.featureType)
+                                + " features. Use an empty -data folder or the earlier parameters.");
         }
-        m_cascade.appendStage(stored.stages.front(), stored.features);
+        if (stored.featureType == FeatureType::Lbp)
+            m_cascade.appendStage(stored.stages.front(), stored.lbpFeatures);
+        else
+            m_cascade.appendStage(stored.stages.front(), stored.features);
     }
     if (!m_cascade.stages.empty())
         m_out << "Resuming after the " << m_cascade.stages.size() << " stages found in " << folder.string() << std::endl;
@@ -141,7 +151,7 @@ void CascadeTrainer::resumeStages()
 void CascadeTrainer::writeCascade() const
 {
     const std::string path = (fs::path(m_options.dataFolder) / "cascade.xml").string();
-    if (m_options.baseFormatSave)
+    if (savesOldFormat())
         writeOldFormatCascadeFile(path, m_cascade);
     else
         writeCascadeFile(path, m_cascade, m_options);
@@ -185,6 +195,7 @@ void CascadeTrainer::run()
 {
     using Clock = std::chrono::steady_clock;
     cv::setNumThreads(m_options.numThreads);
+    checkFeatureTableBudget(m_options);
     std::error_code error;
     fs::create_directories(m_options.dataFolder, error);
     if (error || !fs::is_directory(m_options.dataFolder))
@@ -207,18 +218,16 @@ void CascadeTrainer::run()
         return;
     }
 
-    const std::vector<HaarFeature> features = generateHaarFeatures(m_options.width, m_options.height, m_options.mode);
-    const bool withTilted = m_options.mode == HaarMode::All || m_cascade.usesTiltedFeatures();
-    const std::vector<FeatureOffsets> offsets = compileFeatures(features, m_options.width + 1);
+    const std::unique_ptr<FeatureFamily> family = makeFeatureFamily(m_options);
     m_out << "Number of unique features given windowSize [" << m_options.width << "," << m_options.height
-          << "] : " << features.size() << std::endl;
+          << "] : " << family->featureCount() << std::endl;
     const double requiredFalseAlarmRate = std::pow(m_options.maxFalseAlarmRate, m_options.numStages);
     const size_t binBufferBytes = size_t(m_options.precalcValBufSizeMb) << 20;
 
     for (int stage = static_cast<int>(m_cascade.stages.size()); stage < m_options.numStages; ++stage) {
         const auto stageStart = Clock::now();
         m_out << "\n===== TRAINING " << stage << "-stage =====" << std::endl;
-        TrainingSamples samples(m_options.width, m_options.height, withTilted);
+        TrainingSamples samples = family->stageSamples(m_cascade);
         const int consumed = fillPositives(sampleFile, samples, stage);
         m_out << "POS count : consumed   " << m_options.numPos << " : " << consumed << std::endl;
 
@@ -226,21 +235,22 @@ void CascadeTrainer::run()
             m_out << "NEG current samples: " << found << std::endl;
         });
         const double acceptanceRatio = mined.examined ? double(mined.found) / double(mined.examined) : 0.0;
-        if (mined.found < m_options.numNeg) {
-            throw TrainingError(
-                "Ran out of negatives in stage " + std::to_string(stage) + ": found " + std::to_string(mined.found)
-                + " of the " + std::to_string(m_options.numNeg) + " windows needed after looking at every one of the "
-                + std::to_string(miner.totalWindows()) + " windows of the " + std::to_string(miner.imageCount())
-                + " background images; the stages so far reject the rest. Add more background images (pictures "
-                "without the object, like the scenes it appears in), or lower -numNeg, or train fewer stages."
-                + (stage > 0 ? " The " + std::to_string(stage) + " finished stages are kept in cascade.xml." : ""));
-        }
         m_out << "NEG count : acceptanceRatio    " << mined.found << " : " << formatted("%.8g", acceptanceRatio)
               << std::endl;
         if (acceptanceRatio <= requiredFalseAlarmRate) {
             m_out << "The required false alarm rate " << requiredFalseAlarmRate
                   << " is reached; no further stage is needed." << std::endl;
             break;
+        }
+        if (mined.found < m_options.numNeg) {
+            throw TrainingError(
+                "Ran out of negatives in stage " + std::to_string(stage) + ": found " + std::to_string(mined.found)
+                + " of the " + std::to_string(m_options.numNeg) + " windows needed after going "
+                + std::to_string(miner.roundsBegun()) + " times over all of the about "
+                + std::to_string(miner.totalWindows()) + " windows of the " + std::to_string(miner.imageCount())
+                + " background images; the stages so far reject the rest. Add more background images (pictures "
+                "without the object, like the scenes it appears in), or lower -numNeg, or train fewer stages."
+                + (stage > 0 ? " The " + std::to_string(stage) + " finished stages are kept in cascade.xml." : ""));
         }
         if (m_options.acceptanceRatioBreakValue >= 0 && acceptanceRatio < m_options.acceptanceRatioBreakValue) {
             m_out << "The acceptance ratio fell below -acceptanceRatioBreakValue "
@@ -249,22 +259,21 @@ void CascadeTrainer::run()
         }
 
         const auto binsStart = Clock::now();
-        const FeatureBins bins(offsets, samples, binBufferBytes);
+        const std::unique_ptr<StageFeatureValues> values = family->stageValues(samples, binBufferBytes);
         const double binSeconds = std::chrono::duration<double>(Clock::now() - binsStart).count();
         m_out << "Precalculation time: " << formatted("%.2f", binSeconds) << " s ("
-              << bins.cachedFeatureCount() << " of " << bins.featureCount() << " features kept)" << std::endl;
+              << values->cachedFeatureCount() << " of " << values->featureCount() << " features kept)" << std::endl;
 
         StageStatistics statistics;
-        const Stage trained = BoostedStageTrainer(m_options, samples, bins, m_out).train(statistics);
-        m_cascade.appendStage(trained, features);
+        const Stage trained = BoostedStageTrainer(m_options, samples, *values, m_out).train(statistics);
+        family->appendStage(m_cascade, trained);
         writeStageFile((fs::path(m_options.dataFolder) / ("stage" + std::to_string(stage) + ".xml")).string(),
                        m_cascade, stage, m_options);
         writeCascade();
         const double seconds = std::chrono::duration<double>(Clock::now() - stageStart).count();
-        m_out << "Stage " << stage << " done: " << statistics.weakCount << " weak classifiers, hit rate "
-              << formatted("%.6f", statistics.hitRate) << ", false alarm rate "
-              << formatted("%.6f", statistics.falseAlarmRate) << ", acceptance ratio "
-              << formatted("%.8g", acceptanceRatio) << ", " << formatted("%.1f", seconds) << " s" << std::endl;
+        m_out << stageSummaryLine({stage, statistics.weakCount, statistics.hitRate, statistics.falseAlarmRate,
+                                   acceptanceRatio, seconds})
+              << std::endl;
     }
     writeCascade();
     m_out << "Cascade of " << m_cascade.stages.size() << " stages written to "

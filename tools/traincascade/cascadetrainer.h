@@ -32,6 +32,7 @@ private:
     void printParameters() const;
     void resumeStages();
     void writeCascade() const;
+    bool savesOldFormat() const { return m_options.baseFormatSave && m_options.featureType == FeatureType::Haar; }
     int fillPositives(SampleFile& sampleFile, TrainingSamples& samples, int stage);
 
     TrainingOptions m_options;

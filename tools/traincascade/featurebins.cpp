@@ -124,6 +124,14 @@ const std::uint8_t* FeatureBins::bins(int feature, std::vector<std::uint8_t>& sc
     return scratch.data();
 }
 
+TreeNode FeatureBins::splitNode(int feature, const BinSet& leftBins) const
+{
+    TreeNode node;
+    node.feature = feature;
+    node.threshold = threshold(feature, static_cast<int>(leftBins.count()));
+    return node;
+}
+
 float FeatureBins::threshold(int feature, int bin) const
 {
     std::vector<float> values;

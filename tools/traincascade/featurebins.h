@@ -1,5 +1,6 @@
 #pragma once
 
+#include "featurefamily.h"
 #include "windowevaluation.h"
 
 #include <cstdint>
@@ -7,24 +8,22 @@
 
 namespace rastrel::traincascade {
 
-// Every feature's value on every training window, reduced to one of 256 ordered bins. Computed
-// once per stage and shared by every weak tree of the stage: a split search then only adds
-// weights into 256 bins per feature. The binning is monotone (a higher value never lands in a
-// lower bin): eight segments between quantiles of the feature's values, each cut into 32 equal
-// parts, so that the bins follow the values' spread and a bin costs a few arithmetic operations.
-class FeatureBins {
+// Every Haar feature's value on every training window, reduced to one of 256 ordered bins. The
+// binning is monotone (a higher value never lands in a lower bin): eight segments between
+// quantiles of the feature's values, each cut into 32 equal parts, so that the bins follow the
+// values' spread and a bin costs a few arithmetic operations.
+class FeatureBins : public StageFeatureValues {
 public:
-    static constexpr int kBinCount = 256;
-
     // Keeps as many features' bins in memory as `bufferBytes` allows; the rest are recomputed
     // when asked for.
     FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples, size_t bufferBytes);
 
-    int featureCount() const { return static_cast<int>(m_features.size()); }
-    int cachedFeatureCount() const { return m_cachedFeatures; }
-
-    // The bins of one feature for all windows; `scratch` holds them when they are not kept.
-    const std::uint8_t* bins(int feature, std::vector<std::uint8_t>& scratch) const;
+    int featureCount() const override { return static_cast<int>(m_features.size()); }
+    int cachedFeatureCount() const override { return m_cachedFeatures; }
+    bool categorical() const override { return false; }
+    const std::uint8_t* bins(int feature, std::vector<std::uint8_t>& scratch) const override;
+    // Splits at the threshold below; the left bins are those under the cut.
+    TreeNode splitNode(int feature, const BinSet& leftBins) const override;
 
     // A threshold that splits the windows as "bin < bin" does: halfway between the highest value
     // below the bin and the lowest value from it on, so that a window's value v < threshold

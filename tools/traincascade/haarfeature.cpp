@@ -1,5 +1,7 @@
 #include "haarfeature.h"
 
+#include <cstdint>
+
 namespace rastrel::traincascade {
 
 namespace {
@@ -51,13 +53,15 @@ void addTilted(std::vector<HaarFeature>& out, int x, int y, int dx, int dy, int 
     add(makeFeature(true, {x, y, 3 * dx, 3 * dy, -1}, {x + dx - dy, y + dx + dy, dx, dy, 9}));
 }
 
+// In 64 bits: the numbers may come from a damaged file, where their sums overflow an int.
 bool rectFits(const HaarRect& r, bool tilted, int width, int height)
 {
-    if (r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0)
+    const std::int64_t x = r.x, y = r.y, w = r.width, h = r.height;
+    if (w <= 0 || h <= 0 || x < 0 || y < 0)
         return false;
     if (!tilted)
-        return r.x + r.width <= width && r.y + r.height <= height;
-    return r.x - r.height >= 0 && r.x + r.width <= width && r.y + r.width + r.height <= height;
+        return x + w <= width && y + h <= height;
+    return x - h >= 0 && x + w <= width && y + w + h <= height;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "negativeminer.h"
 
+#include "trainingbudget.h"
 #include "trainingerror.h"
 
 #include "base/backgroundlist.h"
@@ -42,12 +43,26 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
     if (!paths)
         throw TrainingError("Cannot open the background list \"" + listPath + "\".");
     std::vector<BackgroundImage> images;
-    int named = 0, unreadable = 0, tooSmall = 0;
+    int named = 0, unreadable = 0, tooSmall = 0, tooLarge = 0;
+    const std::uint64_t pixelLimit = maxImagePixels();
     size_t decodedBytes = 0;
     for (const std::filesystem::path path : *paths) {
         ++named;
+        const auto claimed = imageHeaderSize(path.string());
+        if (claimed && std::uint64_t(claimed->first) * claimed->second > pixelLimit) {
+            ++tooLarge;
+            log << "Skipping background image \"" << path.string() << "\": " << claimed->first << " x "
+                << claimed->second << " is more than the " << pixelLimit
+                << " pixels an image may have (RASTREL_MAX_IMAGE_PIXELS)." << std::endl;
+            continue;
+        }
         const cv::Mat image = cv::imread(path.string(), cv::IMREAD_GRAYSCALE);
-        if (image.empty()) {
+        if (!image.empty() && std::uint64_t(image.total()) > pixelLimit) {
+            ++tooLarge;
+            log << "Skipping background image \"" << path.string() << "\": " << image.cols << " x " << image.rows
+                << " is more than the " << pixelLimit << " pixels an image may have (RASTREL_MAX_IMAGE_PIXELS)."
+                << std::endl;
+        } else if (image.empty()) {
             ++unreadable;
             log << "Skipping background image \"" << path.string() << "\": it cannot be read." << std::endl;
         } else if (image.cols < width || image.rows < height) {
@@ -65,7 +80,8 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
     if (images.empty()) {
         throw TrainingError("None of the " + std::to_string(named) + " images named in the background list \""
                             + listPath + "\" can be used: " + std::to_string(unreadable) + " cannot be read, "
-                            + std::to_string(tooSmall) + " are smaller than the " + std::to_string(width) + " x "
+                            + std::to_string(tooLarge) + " have more than " + std::to_string(pixelLimit)
+                            + " pixels, " + std::to_string(tooSmall) + " are smaller than the " + std::to_string(width) + " x "
                             + std::to_string(height) + " window. Add readable pictures without the object, "
                             "larger than the window.");
     }
@@ -79,22 +95,35 @@ NegativeMiner::NegativeMiner(std::vector<BackgroundImage> images, int width, int
     for (BackgroundImage& image : images) {
         ImageState state;
         state.image = std::move(image);
-        for (double scale = 1.0;; scale *= kScaleStep) {
-            Level level;
-            level.scale = scale;
-            level.width = static_cast<int>(std::lround(state.image.width / scale));
-            level.height = static_cast<int>(std::lround(state.image.height / scale));
-            if (level.width < width || level.height < height)
-                break;
-            level.firstWindow = state.windowCount;
-            state.windowCount += std::uint64_t(level.width - width + 1) * std::uint64_t(level.height - height + 1);
-            state.levels.push_back(level);
-        }
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        state.multiplier = coprimeMultiplier(state.windowCount, seed >> 11);
-        state.offset = (seed >> 7) % std::max<std::uint64_t>(1, state.windowCount);
+        beginRound(state, seed);
         m_images.push_back(std::move(state));
     }
+}
+
+void NegativeMiner::beginRound(ImageState& state, std::uint64_t& seed) const
+{
+    state.levels.clear();
+    state.windowCount = 0;
+    state.cursor = 0;
+    for (int k = 0;; ++k) {
+        Level level;
+        level.scale = std::pow(kScaleStep, k + m_scaleOffset);
+        if (m_round == 0) {
+            level.width = static_cast<int>(std::lround(state.image.width / level.scale));
+            level.height = static_cast<int>(std::lround(state.image.height / level.scale));
+        } else {
+            level.width = static_cast<int>(std::floor(state.image.width / level.scale - m_shift.x));
+            level.height = static_cast<int>(std::floor(state.image.height / level.scale - m_shift.y));
+        }
+        if (level.width < m_width || level.height < m_height)
+            break;
+        level.firstWindow = state.windowCount;
+        state.windowCount += std::uint64_t(level.width - m_width + 1) * std::uint64_t(level.height - m_height + 1);
+        state.levels.push_back(level);
+    }
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    state.multiplier = coprimeMultiplier(state.windowCount, seed >> 11);
+    state.offset = (seed >> 7) % std::max<std::uint64_t>(1, state.windowCount);
 }
 
 std::uint64_t NegativeMiner::totalWindows() const
@@ -103,6 +132,41 @@ std::uint64_t NegativeMiner::totalWindows() const
     for (const ImageState& state : m_images)
         total += state.windowCount;
     return total;
+}
+
+NegativeMiner::WindowPlace NegativeMiner::locate(const ImageState& state, std::uint64_t sequence) const
+{
+    const std::uint64_t window =
+        static_cast<std::uint64_t>((WideUnsigned(state.multiplier) * sequence + state.offset) % state.windowCount);
+    WindowPlace place;
+    place.level = static_cast<int>(state.levels.size()) - 1;
+    while (state.levels[place.level].firstWindow > window)
+        --place.level;
+    const Level& level = state.levels[place.level];
+    const std::uint64_t local = window - level.firstWindow;
+    const std::uint64_t columns = std::uint64_t(level.width - m_width + 1);
+    place.x = static_cast<int>(local % columns);
+    place.y = static_cast<int>(local / columns);
+    return place;
+}
+
+cv::Mat NegativeMiner::levelPicture(const cv::Mat& original, const Level& level) const
+{
+    if (m_round == 0) {
+        if (level.width == original.cols && level.height == original.rows)
+            return original;
+        cv::Mat picture;
+        cv::resize(original, picture, cv::Size(level.width, level.height), 0, 0, cv::INTER_LINEAR);
+        return picture;
+    }
+    // Level pixel (x, y) samples the picture at ((x + shift.x + 0.5) scale - 0.5, likewise y),
+    // the resize's convention with the grid moved by the round's shift.
+    const double s = level.scale;
+    const cv::Matx23d map(s, 0, (m_shift.x + 0.5) * s - 0.5, 0, s, (m_shift.y + 0.5) * s - 0.5);
+    cv::Mat picture;
+    cv::warpAffine(original, picture, map, cv::Size(level.width, level.height),
+                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    return picture;
 }
 
 int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, TrainingSamples& samples,
@@ -115,31 +179,7 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
         return 0;
     }
     const bool withTilted = cascade.usesTiltedFeatures();
-    std::vector<cv::Mat> pictures(state.levels.size());
-    std::vector<IntegralImages> integrals(state.levels.size());
-    std::vector<CascadeEvaluator> evaluators;
-    for (size_t l = 0; l < state.levels.size(); ++l) {
-        const Level& level = state.levels[l];
-        if (l == 0)
-            pictures[l] = original;
-        else
-            cv::resize(original, pictures[l], cv::Size(level.width, level.height), 0, 0, cv::INTER_LINEAR);
-        integrals[l].compute(pictures[l], withTilted);
-        evaluators.emplace_back(cascade, integrals[l].stride());
-    }
-
-    auto locate = [&](std::uint64_t sequence, int& levelIndex, int& x, int& y) {
-        const std::uint64_t window = static_cast<std::uint64_t>(
-            (WideUnsigned(state.multiplier) * sequence + state.offset) % state.windowCount);
-        levelIndex = static_cast<int>(state.levels.size()) - 1;
-        while (state.levels[levelIndex].firstWindow > window)
-            --levelIndex;
-        const Level& level = state.levels[levelIndex];
-        const std::uint64_t local = window - level.firstWindow;
-        const std::uint64_t columns = std::uint64_t(level.width - m_width + 1);
-        x = static_cast<int>(local % columns);
-        y = static_cast<int>(local / columns);
-    };
+    const size_t patchSize = size_t(m_width) * m_height;
 
     // Enough windows per visit for the quota at a low acceptance, without draining one picture.
     const std::uint64_t visitLimit = std::max<std::uint64_t>(4 * kBatchWindows, state.windowCount / 4);
@@ -148,44 +188,87 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
     // Flat windows never reach the detector's stages, so they count neither as accepted nor as examined.
     enum Verdict : std::uint8_t { kFlat, kRejected, kAccepted };
     std::vector<std::uint8_t> verdicts;
-    std::vector<std::uint8_t> patch(size_t(m_width) * m_height);
+    std::vector<WindowPlace> places;
+    std::vector<std::vector<std::uint32_t>> byLevel(state.levels.size());
+    std::vector<std::uint8_t> patches;
+    std::vector<std::uint32_t> patchOf;
+    std::uint64_t spanCap = visitLimit;
     while (found < quota && state.cursor < state.windowCount && visited < visitLimit) {
-        const std::uint64_t batch = std::min({kBatchWindows, state.windowCount - state.cursor, visitLimit - visited});
-        verdicts.assign(batch, kFlat);
+        // A span of the scrambled order long enough for the quota at the acceptance last seen here,
+        // looked at one pyramid level at a time so that only that level is held.
+        const double expected = 2.0 * (quota - found) / std::max(state.acceptance, 1e-7);
+        const std::uint64_t room = std::min(state.windowCount - state.cursor, visitLimit - visited);
+        const std::uint64_t span = std::min(
+            {room, spanCap, std::max<std::uint64_t>(kBatchWindows, std::uint64_t(std::min(expected, 1e12)))});
         const std::uint64_t start = state.cursor;
-        cv::parallel_for_(cv::Range(0, static_cast<int>(batch)), [&](const cv::Range& range) {
-            for (int k = range.start; k < range.end; ++k) {
-                int levelIndex = 0, x = 0, y = 0;
-                locate(start + k, levelIndex, x, y);
-                const IntegralImages& integral = integrals[levelIndex];
-                float factor = 0;
-                if (!windowNormFactor(integral.sumAt(x, y), integral.squaredSumAt(x, y), integral.stride(), m_width,
-                                      m_height, factor)) {
-                    verdicts[k] = kFlat;
-                    continue;
+        places.resize(span);
+        verdicts.assign(span, kFlat);
+        patchOf.assign(span, 0);
+        patches.clear();
+        for (auto& windows : byLevel)
+            windows.clear();
+        // Far more accepted windows than the quota means the acceptance was misjudged: the span is
+        // then looked at again, shorter, instead of holding them all.
+        const size_t patchLimit = 4 * size_t(quota - found) + kBatchWindows;
+        bool overflow = false;
+        for (std::uint64_t k = 0; k < span; ++k) {
+            places[k] = locate(state, start + k);
+            byLevel[places[k].level].push_back(static_cast<std::uint32_t>(k));
+        }
+        for (size_t l = 0; l < state.levels.size(); ++l) {
+            const std::vector<std::uint32_t>& windows = byLevel[l];
+            if (windows.empty() || overflow)
+                continue;
+            const cv::Mat picture = levelPicture(original, state.levels[l]);
+            IntegralImages integral;
+            integral.compute(picture, withTilted);
+            const CascadeEvaluator evaluator(cascade, integral.stride());
+            cv::parallel_for_(cv::Range(0, static_cast<int>(windows.size())), [&](const cv::Range& range) {
+                for (int j = range.start; j < range.end; ++j) {
+                    const WindowPlace& place = places[windows[j]];
+                    const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, place.x, place.y);
+                    verdicts[windows[j]] = verdict == CascadeEvaluator::Verdict::Accepted   ? kAccepted
+                                           : verdict == CascadeEvaluator::Verdict::Rejected ? kRejected
+                                                                                            : kFlat;
                 }
-                const bool accepts = evaluators[levelIndex].accepts(integral.sumAt(x, y), integral.tiltedAt(x, y), factor);
-                verdicts[k] = accepts ? kAccepted : kRejected;
+            }, 16);
+            for (std::uint32_t k : windows) {
+                if (verdicts[k] != kAccepted)
+                    continue;
+                if (patches.size() / patchSize >= patchLimit) {
+                    overflow = true;
+                    break;
+                }
+                const WindowPlace& place = places[k];
+                patchOf[k] = static_cast<std::uint32_t>(patches.size() / patchSize);
+                for (int row = 0; row < m_height; ++row) {
+                    const std::uint8_t* line = picture.ptr<std::uint8_t>(place.y + row) + place.x;
+                    patches.insert(patches.end(), line, line + m_width);
+                }
             }
-        }, 16);
-        std::uint64_t used = batch;
-        std::uint64_t evaluated = 0;
-        for (std::uint64_t k = 0; k < batch; ++k) {
+        }
+        if (overflow) {
+            const auto evaluated = static_cast<double>(std::count_if(verdicts.begin(), verdicts.end(),
+                                                                     [](std::uint8_t v) { return v != kFlat; }));
+            state.acceptance = double(std::count(verdicts.begin(), verdicts.end(), kAccepted)) / evaluated;
+            spanCap = std::max<std::uint64_t>(kBatchWindows, span / 2); // no span this short can overflow
+            continue;
+        }
+        std::uint64_t used = span, evaluated = 0, accepted = 0;
+        for (std::uint64_t k = 0; k < span; ++k) {
             evaluated += verdicts[k] != kFlat ? 1 : 0;
             if (verdicts[k] != kAccepted)
                 continue;
-            int levelIndex = 0, x = 0, y = 0;
-            locate(start + k, levelIndex, x, y);
-            const cv::Mat window = pictures[levelIndex](cv::Rect(x, y, m_width, m_height));
-            for (int row = 0; row < m_height; ++row)
-                std::copy_n(window.ptr<std::uint8_t>(row), m_width, patch.data() + size_t(row) * m_width);
-            if (samples.add(patch.data(), false))
+            ++accepted;
+            if (samples.add(patches.data() + size_t(patchOf[k]) * patchSize, false))
                 ++found;
             if (found == quota) {
                 used = k + 1;
                 break;
             }
         }
+        if (evaluated > 0)
+            state.acceptance = double(accepted) / double(evaluated);
         state.cursor += used;
         visited += used;
         result.examined += evaluated;
@@ -206,12 +289,29 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, Tra
             if (m_images[index].cursor < m_images[index].windowCount)
                 open.push_back(index);
         }
-        if (open.empty())
-            break;
+        if (open.empty()) {
+            if (m_round + 1 >= kMaxRounds)
+                break;
+            ++m_round;
+            // Irrational steps, so that no two rounds share a scale offset or a shift.
+            auto fraction = [](double x) { return x - std::floor(x); };
+            m_scaleOffset = fraction(m_round * 0.6180339887498949);
+            m_shift = cv::Point2d(fraction(m_round * 0.7548776662466927), fraction(m_round * 0.5698402909980532));
+            std::uint64_t seed = 0xD1B54A32D192ED03ull * std::uint64_t(m_round + 1);
+            for (ImageState& state : m_images)
+                beginRound(state, seed);
+            continue;
+        }
+        // Each image supplies in proportion to its windows, so that the negatives are drawn like the
+        // windows a detector meets, not weighted towards the small pictures.
+        double windowsLeft = 0;
+        for (size_t index : open)
+            windowsLeft += double(m_images[index].windowCount);
         for (size_t k = 0; k < open.size() && result.found < count; ++k) {
             const int remaining = count - result.found;
-            const auto imagesLeft = static_cast<int>(open.size() - k);
-            const int quota = (remaining + imagesLeft - 1) / imagesLeft;
+            const double share = double(m_images[open[k]].windowCount) / windowsLeft;
+            windowsLeft -= double(m_images[open[k]].windowCount);
+            const int quota = std::min(remaining, static_cast<int>(std::ceil(remaining * share - 1e-9)));
             result.found += visit(m_images[open[k]], cascade, quota, samples, result);
             m_nextImage = (open[k] + 1) % m_images.size();
             if (result.found >= nextReport && result.found < count) {

@@ -25,26 +25,33 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
                                                 std::ostream& log);
 
 // Finds windows of the background images that the cascade trained so far still accepts: its
-// false positives, which the next stage learns to reject. Every window at every position and at
-// every scale of an image pyramid (factor 1.2) is visited once over the whole run, in a scrambled
-// order per image so that each visit draws from all over the picture; the images take turns so
-// that no single picture supplies all negatives.
+// false positives, which the next stage learns to reject. A round visits every window at every
+// position and at every scale of an image pyramid (factor 1.2) once, in a scrambled order per
+// image so that each visit draws from all over the picture; the images take turns so that no
+// single picture supplies all negatives. When a round is over, the next one goes over the images
+// again with the grid shifted by a fraction of a pixel and the scales offset, so that it meets
+// windows no earlier round looked at. Only one pyramid level of one picture is held at a time.
 class NegativeMiner {
 public:
     NegativeMiner(std::vector<BackgroundImage> images, int width, int height);
 
+    // After this many rounds the windows are considered used up.
+    static constexpr int kMaxRounds = 32;
+
     struct Result {
         int found = 0;
         std::uint64_t examined = 0; // windows the stages looked at; flat ones never reach them
-
     };
 
-    // Adds up to `count` accepted windows to `samples` as negatives. Fewer are found only when every
-    // window of every image has been looked at. `progress` receives the running count.
+    // Adds up to `count` accepted windows to `samples` as negatives. Fewer are found only when
+    // kMaxRounds rounds have looked at every window. `progress` receives the running count.
     Result mine(const Cascade& cascade, int count, TrainingSamples& samples, const std::function<void(int)>& progress);
 
+    // Windows in one round over all images (rounds differ by a few).
     std::uint64_t totalWindows() const;
     int imageCount() const { return static_cast<int>(m_images.size()); }
+    // Rounds begun so far, the first one included.
+    int roundsBegun() const { return m_round + 1; }
 
 private:
     struct Level {
@@ -60,13 +67,25 @@ private:
         std::uint64_t cursor = 0;
         std::uint64_t multiplier = 1;
         std::uint64_t offset = 0;
+        double acceptance = 1; // share of examined windows accepted on the last visit
+    };
+    struct WindowPlace {
+        int level = 0;
+        int x = 0;
+        int y = 0;
     };
 
+    void beginRound(ImageState& state, std::uint64_t& seed) const;
+    WindowPlace locate(const ImageState& state, std::uint64_t sequence) const;
+    cv::Mat levelPicture(const cv::Mat& original, const Level& level) const;
     int visit(ImageState& state, const Cascade& cascade, int quota, TrainingSamples& samples, Result& result);
 
     std::vector<ImageState> m_images;
     int m_width;
     int m_height;
+    int m_round = 0;
+    double m_scaleOffset = 0; // this round's: levels are 1.2^(k + offset), shifted by m_shift pixels
+    cv::Point2d m_shift;
     size_t m_nextImage = 0;
 };
 

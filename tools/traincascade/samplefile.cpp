@@ -13,9 +13,9 @@ namespace rastrel::traincascade {
 
 namespace {
 
-std::string describeSampleSize(int pixels)
+std::string describeSampleSize(std::int32_t pixels)
 {
-    const int side = static_cast<int>(std::lround(std::sqrt(double(pixels))));
+    const std::int64_t side = std::llround(std::sqrt(double(pixels)));
     std::string text = std::to_string(pixels) + " pixels";
     if (side * side == pixels)
         text += " (" + std::to_string(side) + " x " + std::to_string(side) + " if square)";
@@ -39,11 +39,12 @@ SampleFile::SampleFile(const std::string& path, int width, int height)
     if (count < 0 || pixels <= 0)
         throw TrainingError("The sample file \"" + path + "\" has a damaged header (count " + std::to_string(count)
                             + ", sample size " + std::to_string(pixels) + ").");
-    if (pixels != width * height) {
+    const std::int64_t windowPixels = std::int64_t(width) * height;
+    if (pixels != windowPixels) {
         throw TrainingError("The sample file \"" + path + "\" holds samples of " + describeSampleSize(pixels)
                             + ", but -w " + std::to_string(width) + " -h " + std::to_string(height) + " asks for "
                             + std::to_string(width) + " x " + std::to_string(height) + " = "
-                            + std::to_string(width * height)
+                            + std::to_string(windowPixels)
                             + " pixels. Use the size the samples were made with, or make them again.");
     }
     const std::int64_t available = samplefile::samplesThatFit(fileBytes, pixels);

@@ -21,6 +21,11 @@ const char* boostTypeName(BoostType type)
     return "GAB";
 }
 
+const char* featureTypeName(FeatureType type)
+{
+    return type == FeatureType::Lbp ? "LBP" : "HAAR";
+}
+
 const char* haarModeName(HaarMode mode)
 {
     switch (mode) {
@@ -95,8 +100,12 @@ TrainingOptions parseTrainingOptions(const std::vector<std::string>& arguments)
                  throw TrainingError(o + " supports only BOOST, not \"" + v + "\".");
          }},
         {"-featureType", [&](auto& o, auto& v) {
-             if (v != "HAAR")
-                 throw TrainingError(o + " supports only HAAR, not \"" + v + "\".");
+             if (v == "HAAR")
+                 options.featureType = FeatureType::Haar;
+             else if (v == "LBP")
+                 options.featureType = FeatureType::Lbp;
+             else
+                 throw TrainingError(o + " must be HAAR or LBP, not \"" + v + "\".");
          }},
         {"-w", [&](auto& o, auto& v) { options.width = parseInteger(o, v, 3); }},
         {"-h", [&](auto& o, auto& v) { options.height = parseInteger(o, v, 3); }},
@@ -137,6 +146,7 @@ TrainingOptions parseTrainingOptions(const std::vector<std::string>& arguments)
                  throw TrainingError(o + " must be BASIC, CORE or ALL, not \"" + v + "\".");
          }},
         {"-numThreads", [&](auto& o, auto& v) { options.numThreads = parseInteger(o, v, 1); }},
+        {"-maxFeatureTableMb", [&](auto& o, auto& v) { options.maxFeatureTableMb = parseInteger(o, v, 1); }},
     };
 
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -157,8 +167,10 @@ TrainingOptions parseTrainingOptions(const std::vector<std::string>& arguments)
         throw TrainingError("-data, -vec and -bg are required.\n" + usageText());
     if (options.maxDepth > 10)
         throw TrainingError("-maxDepth must be at most 10, not " + std::to_string(options.maxDepth) + ".");
-    if (options.numThreads == 0)
-        options.numThreads = std::max(1u, std::thread::hardware_concurrency());
+    // More threads than the machine runs only cost memory; OpenCV's pool fails on absurd counts.
+    const int machineThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (options.numThreads == 0 || options.numThreads > machineThreads)
+        options.numThreads = machineThreads;
     return options;
 }
 
@@ -176,7 +188,7 @@ std::string usageText()
            "  [-baseFormatSave]\n"
            "  [-acceptanceRatioBreakValue <value = -1>]\n"
            "  [-stageType <BOOST(default)>]\n"
-           "  [-featureType <{HAAR(default)}>]\n"
+           "  [-featureType <{HAAR(default), LBP}>]\n"
            "  [-w <sampleWidth = 24>]\n"
            "  [-h <sampleHeight = 24>]\n"
            "  [-bt <{DAB, RAB, LB, GAB(default)}>]\n"
@@ -186,7 +198,8 @@ std::string usageText()
            "  [-maxDepth <max_depth_of_weak_tree = 1>]\n"
            "  [-maxWeakCount <max_weak_tree_count = 100>]\n"
            "  [-mode <BASIC(default) | CORE | ALL>]\n"
-           "  [-numThreads <number_of_threads = one per core>]\n";
+           "  [-numThreads <number_of_threads = one per core; more are cut to that>]\n"
+           "  [-maxFeatureTableMb <memory_for_the_window_size's_features_in_Mb = 1024>]\n";
 }
 
 } // namespace rastrel::traincascade

@@ -7,8 +7,10 @@ namespace rastrel::traincascade {
 
 enum class BoostType { Discrete, Real, Logit, Gentle };
 enum class HaarMode { Basic, Core, All };
+enum class FeatureType { Haar, Lbp };
 
 const char* boostTypeName(BoostType type);
+const char* featureTypeName(FeatureType type);
 const char* haarModeName(HaarMode mode);
 
 struct TrainingOptions {
@@ -32,8 +34,10 @@ struct TrainingOptions {
     double weightTrimRate = 0.95;
     int maxDepth = 1;
     int maxWeakCount = 100;
+    FeatureType featureType = FeatureType::Haar;
     HaarMode mode = HaarMode::Basic;
     int numThreads = 0; // 0: one per core
+    int maxFeatureTableMb = 1024; // the most the window size's feature table may take
 };
 
 // Reads "-name value" pairs (and the lone flag -baseFormatSave); throws TrainingError naming the

@@ -94,8 +94,9 @@ std::vector<FeatureOffsets> compileFeatures(const std::vector<HaarFeature>& feat
     return compiled;
 }
 
-TrainingSamples::TrainingSamples(int width, int height, bool withTilted)
-    : m_width(width), m_height(height), m_withTilted(withTilted), m_integralArea(size_t(width + 1) * (height + 1))
+TrainingSamples::TrainingSamples(int width, int height, bool withTilted, WindowForm form)
+    : m_width(width), m_height(height), m_withTilted(withTilted), m_form(form),
+      m_integralArea(size_t(width + 1) * (height + 1))
 {
 }
 
@@ -103,6 +104,10 @@ bool TrainingSamples::prepare(const std::uint8_t* pixels, float& factor)
 {
     const cv::Mat window(m_height, m_width, CV_8U, const_cast<std::uint8_t*>(pixels));
     m_scratch.compute(window, m_withTilted);
+    if (m_form == WindowForm::Raw) {
+        factor = 1.0f;
+        return true;
+    }
     return windowNormFactor(m_scratch.sumAt(0, 0), m_scratch.squaredSumAt(0, 0), stride(), m_width, m_height,
                             factor);
 }

@@ -68,12 +68,17 @@ private:
 
 std::vector<FeatureOffsets> compileFeatures(const std::vector<HaarFeature>& features, int stride);
 
+// How the detector looks at a window. Haar features see it normalised: scaled by one over its
+// spread, and skipped when nearly flat. LBP codes compare raw sums, so every window counts.
+enum class WindowForm { Normalised, Raw };
+
 // The windows of one training stage, kept as their integral images.
 class TrainingSamples {
 public:
-    TrainingSamples(int width, int height, bool withTilted);
+    TrainingSamples(int width, int height, bool withTilted, WindowForm form = WindowForm::Normalised);
 
-    // Adds the window unless the detector would skip it as flat; returns whether it was added.
+    // Adds the window unless the detector would skip it as flat (normalised windows only); returns
+    // whether it was added.
     bool add(const std::uint8_t* pixels, bool positive);
     void removeLast();
     void clear();
@@ -102,6 +107,7 @@ private:
     int m_width;
     int m_height;
     bool m_withTilted;
+    WindowForm m_form;
     size_t m_integralArea;
     IntegralImages m_scratch;
     std::vector<int> m_sums;

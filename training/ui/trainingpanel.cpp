@@ -2,29 +2,33 @@
 
 #include "base/messages.h"
 #include "base/ui/statusline.h"
+#include "base/ui/toolaction.h"
 #include "catalogue/cascadestore.h"
+#include "catalogue/propertytable.h"
 #include "training/ui/gauge.h"
 #include "training/ui/logconsole.h"
 
 #include <QTimer>
-#include <QToolButton>
+#include <QAction>
 
 namespace rastrel {
 
 TrainingPanel::TrainingPanel(const QString &exeFolder, CascadeStore &store, LogConsole &console, StatusLine &status,
-    Messages &messages, QToolButton *runButton, QToolButton *stopButton, QObject *parent)
+    Messages &messages, QObject *parent)
     : QObject(parent)
     , m_exeFolder(exeFolder.endsWith(u'/') ? exeFolder : exeFolder + u'/')
     , m_store(store)
     , m_console(console)
     , m_status(status)
     , m_messages(messages)
-    , m_runButton(runButton)
-    , m_stopButton(stopButton)
 {
-    m_stopButton->setEnabled(false);
-    connect(m_runButton, &QToolButton::clicked, this, &TrainingPanel::runTraining);
-    connect(m_stopButton, &QToolButton::clicked, this, &TrainingPanel::stopTraining);
+    m_runAction = makeToolAction(this, QStringLiteral("tbRunTraining"), QStringLiteral("Run OpenCV training procedure"),
+        {QKeySequence(Qt::Key_F5)});
+    m_stopAction = makeToolAction(this, QStringLiteral("tbStopTraining"), QStringLiteral("Stop the running training"),
+        {QKeySequence(Qt::SHIFT | Qt::Key_F5)});
+    m_stopAction->setEnabled(false);
+    connect(m_runAction, &QAction::triggered, this, &TrainingPanel::runTraining);
+    connect(m_stopAction, &QAction::triggered, this, &TrainingPanel::stopTraining);
 }
 
 TrainingPanel::~TrainingPanel()
@@ -57,6 +61,8 @@ void TrainingPanel::train()
     const QString name = m_store.currentCascadeName();
     m_run = new TrainingRun(m_exeFolder, m_store.cascadePath(name), m_store.propertyTable(), *this);
     connect(m_run, &TrainingRun::finished, this, &TrainingPanel::runFinished);
+    emit runStarted(propertyValue(m_store.propertyTable(), kStageCountProperty).trimmed().toInt(),
+        propertyValue(m_store.propertyTable(), kMaxFalseAlarmRateProperty).trimmed().toDouble());
     try {
         m_run->start();
     } catch (...) {
@@ -64,16 +70,16 @@ void TrainingPanel::train()
         throw;
     }
     m_runningCascade = name;
-    m_runButton->setEnabled(false);
-    m_stopButton->setEnabled(true);
+    m_runAction->setEnabled(false);
+    m_stopAction->setEnabled(true);
     emit runningCascadeChanged(name);
 }
 
 void TrainingPanel::runFinished(const RunOutcome &outcome)
 {
     releaseRun();
-    m_runButton->setEnabled(true);
-    m_stopButton->setEnabled(false);
+    m_runAction->setEnabled(true);
+    m_stopAction->setEnabled(false);
     m_runningCascade.clear();
     emit runningCascadeChanged(QString());
     if (outcome.kind == RunOutcome::Kind::Trained)
@@ -94,6 +100,7 @@ void TrainingPanel::releaseRun()
 
 void TrainingPanel::outLine(const QString &line)
 {
+    emit lineLogged(line);
     m_console.appendLine(line);
 }
 

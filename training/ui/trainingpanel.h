@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class QToolButton;
+class QAction;
 
 namespace rastrel {
 
@@ -22,7 +22,7 @@ class TrainingPanel : public QObject, private TrainingOutput
 
 public:
     TrainingPanel(const QString &exeFolder, CascadeStore &store, LogConsole &console, StatusLine &status,
-        Messages &messages, QToolButton *runButton, QToolButton *stopButton, QObject *parent = nullptr);
+        Messages &messages, QObject *parent = nullptr);
     ~TrainingPanel() override;
 
     bool isRunning() const { return m_run != nullptr; }
@@ -32,10 +32,17 @@ public:
     // The run button's click: trains the current cascade; a second start during a run is ignored.
     void runTraining();
     void stopTraining();
+    // "tbRunTraining" and "tbStopTraining": each enabled while it can be used.
+    QAction *runAction() const { return m_runAction; }
+    QAction *stopAction() const { return m_stopAction; }
 
 signals:
     // A run started (the cascade's name) or ended (empty text).
     void runningCascadeChanged(const QString &name);
+    // A run of that many stages, aiming at that false-alarm rate per stage, started.
+    void runStarted(int stageCount, double maxFalseAlarmRate);
+    // A line of the run's log.
+    void lineLogged(const QString &line);
     // The run ended and the window shows how.
     void runEnded(const rastrel::RunOutcome &outcome);
 
@@ -57,8 +64,8 @@ private:
     LogConsole &m_console;
     StatusLine &m_status;
     Messages &m_messages;
-    QToolButton *m_runButton;
-    QToolButton *m_stopButton;
+    QAction *m_runAction;
+    QAction *m_stopAction;
     TrainingRun *m_run = nullptr;
     QString m_runningCascade;
 };

@@ -1,12 +1,13 @@
 #include "annotate/goldenfolder.h"
 #include "annotate/testcatalogue.h"
-#include "catalogue/cascadestore.h"
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/selectionmarker.h"
+#include "catalogue/cascadestore.h"
 #include "support/windowfixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,20 +34,42 @@ private:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    static QWidget *marker(WindowFixture &f) { return f.child<QWidget>("Shape1"); }
     static QString status(WindowFixture &f) { return f.window->statusLine().panelText(1); }
-    static QList<AnnotationBox *> boxes(WindowFixture &f) { return f.window->annotationBoxes().boxes(); }
+    static const QList<AnnotationBox> &boxes(WindowFixture &f) { return f.window->annotationBoxes().boxes(); }
+    static int selected(WindowFixture &f) { return f.window->annotationBoxes().selectedIndex(); }
+    static SelectionMarker &marker(WindowFixture &f) { return f.window->selectionMarker(); }
+    static QToolButton *button(WindowFixture &f, const char *name) { return f.child<QToolButton>(name); }
 
-    // A pointer move with the keys and buttons held, as the window system delivers it.
-    static void moveOver(QWidget *shape, QPoint position, Qt::KeyboardModifiers keys, Qt::MouseButtons buttons = {})
+    // Where an image position is shown in the canvas.
+    static QPoint viewPoint(WindowFixture &f, QPointF image)
     {
-        QMouseEvent move(QEvent::MouseMove, position, shape->mapToGlobal(position), Qt::NoButton, buttons, keys);
-        QApplication::sendEvent(shape, &move);
+        return f.window->canvas().transform().toView(image).toPoint();
     }
-    static void enterCropMode(WindowFixture &f)
+    static void clickAt(WindowFixture &f, QPointF image, Qt::MouseButton button = Qt::LeftButton,
+        Qt::KeyboardModifiers keys = {})
     {
-        f.child<QToolButton>("tbAnnotation")->setChecked(false);
-        f.child<QToolButton>("tbAdd")->setChecked(true);
+        QTest::mouseClick(&f.window->canvas(), button, keys, viewPoint(f, image));
+    }
+    static void pressAt(WindowFixture &f, QPointF image, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(&f.window->canvas(), button, {}, viewPoint(f, image));
+    }
+    // A pointer move with the keys and buttons held, as the window system delivers it.
+    static void moveTo(WindowFixture &f, QPointF image, Qt::KeyboardModifiers keys, Qt::MouseButtons buttons = {})
+    {
+        PictureCanvas &canvas = f.window->canvas();
+        const QPoint at = viewPoint(f, image);
+        QMouseEvent move(QEvent::MouseMove, at, canvas.mapToGlobal(at), Qt::NoButton, buttons, keys);
+        QApplication::sendEvent(&canvas, &move);
+    }
+    static void enterCropMode(WindowFixture &f) { button(f, "tbAdd")->click(); }
+    // A key as the user types it: shortcuts reach the active window.
+    static void key(WindowFixture &f, QKeySequence keys)
+    {
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keySequence(focus ? focus : f.window.get(), keys);
     }
 
 private slots:
@@ -58,26 +81,47 @@ private slots:
         writeJpeg(photoPath("two.jpg"), 300, 200, Qt::darkYellow);
     }
 
-    void rightClickOnTheMarkerRecordsALabelledBox()
+    void rightClickOnTheMarkerRecordsABoxInImagePixelsAtAnyZoom()
     {
         WindowFixture f;
         f.start(photos.path());
         f.child<QLineEdit>("edtAnnotation")->setText("Red");
-        marker(f)->setGeometry(50, 80, 20, 30);
-        QTest::mouseClick(marker(f), Qt::RightButton, {}, QPoint(5, 5));
-        // The picture's top is 3 in the image area: rows are relative to it, columns are not.
-        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("50\t77\t70\t107\r\n"));
+        marker(f).setMarkerRect(ImageRect::fromSize(50, 80, 20, 30));
+        clickAt(f, {55, 85}, Qt::RightButton);
+        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("50\t80\t70\t110\r\n"));
         QCOMPARE(bytes(photoPath("one.bboxes.labels.tsv")), QByteArray("Red\r\n"));
         QCOMPARE(boxes(f).size(), 1);
-        AnnotationBox *box = boxes(f).first();
-        QCOMPARE(box->geometry(), QRect(50, 80, 20, 30));
-        QCOMPARE(box->penColor(), QColor(Qt::red));
-        QCOMPARE(box->label(), QStringLiteral("Red"));
-        // The marker lies above the new box, and no box stays selected.
-        QCOMPARE(f.window->pictures().imageArea()->childAt(60, 95), marker(f));
-        QCOMPARE(f.window->annotationBoxes().selectedAnnotation(), nullptr);
-        QVERIFY(!f.child<QToolButton>("tbRemoveAnnotation")->isEnabled());
+        QCOMPARE(boxes(f)[0].rect, ImageRect::fromSize(50, 80, 20, 30));
+        QCOMPARE(boxes(f)[0].color, QColor(Qt::red));
+        QCOMPARE(boxes(f)[0].label, QStringLiteral("Red"));
+        // A click on the marker leaves no box selected, the new one included.
+        QCOMPARE(selected(f), -1);
+        QVERIFY(!button(f, "tbRemoveAnnotation")->isEnabled());
         QCOMPARE(status(f), QStringLiteral("Create Tag on (50,80)"));
+        // Adding a box is on disk already: nothing to save.
+        QVERIFY(!f.window->windowTitle().endsWith(u'*'));
+
+        // Zoomed in three steps around a point: the next box is still stored in image pixels.
+        PictureCanvas &canvas = f.window->canvas();
+        const double fitted = canvas.transform().scale();
+        for (int step = 0; step < 3; ++step) {
+            QWheelEvent wheel(QPointF(viewPoint(f, {150, 100})), canvas.mapToGlobal(QPointF(viewPoint(f, {150, 100}))),
+                {}, {0, 120}, Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&canvas, &wheel);
+        }
+        QVERIFY(canvas.transform().scale() > fitted * 1.9);
+        marker(f).setMarkerRect(ImageRect::fromSize(140, 95, 12, 8));
+        clickAt(f, {141.5, 96.5}, Qt::RightButton);
+        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("50\t80\t70\t110\r\n140\t95\t152\t103\r\n"));
+        QCOMPARE(status(f), QStringLiteral("Create Tag on (140,95)"));
+        // Fit, 1:1 and the zoom keys change the view only.
+        key(f, QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(canvas.transform().scale(), fitted);
+        key(f, QKeySequence(Qt::Key_Plus));
+        QCOMPARE(canvas.transform().scale(), fitted * 1.25);
+        key(f, QKeySequence(Qt::Key_Minus));
+        QCOMPARE(canvas.transform().scale(), fitted);
+        QCOMPARE(boxes(f)[1].rect, ImageRect::fromSize(140, 95, 12, 8));
     }
 
     void aFailedRecordDrawsNoBoxAndWritesNoLine()
@@ -88,7 +132,7 @@ private slots:
         QVERIFY(QFile::link(photoPath("missing/boxes.tsv"), photoPath("one.bboxes.tsv")));
         f.messages.expectMessage(QStringLiteral("Cannot create file \"%1\". No such file or directory")
                                      .arg(photoPath("one.bboxes.tsv")));
-        QTest::mouseClick(marker(f), Qt::RightButton, {}, QPoint(5, 5));
+        clickAt(f, QPointF(marker(f).markerRect().left + 5, marker(f).markerRect().top + 5), Qt::RightButton);
         QVERIFY(boxes(f).isEmpty());
         QCOMPARE(bytes(photoPath("one.bboxes.labels.tsv")), QByteArray("<missing>"));
     }
@@ -97,30 +141,30 @@ private slots:
     {
         WindowFixture f;
         f.start(photos.path());
-        QSignalSpy crops(&f.window->selectionMarker(), &SelectionMarker::cropRequested);
+        QSignalSpy crops(&marker(f), &SelectionMarker::cropRequested);
         // Annotation mode, but on a box: the crop is of the marker's region, and the box is selected.
-        QTest::mouseClick(marker(f), Qt::RightButton, {}, QPoint(5, 5));
-        marker(f)->move(150, 100);
-        AnnotationBox *box = boxes(f).first();
-        QTest::mouseClick(box, Qt::RightButton, {}, QPoint(5, 5));
+        marker(f).setMarkerRect(ImageRect::fromSize(20, 20, 40, 40));
+        clickAt(f, {25, 25}, Qt::RightButton);
+        marker(f).setMarkerRect(ImageRect::fromSize(150, 100, 40, 40));
+        clickAt(f, {25, 25}, Qt::RightButton);
         QCOMPARE(crops.size(), 1);
-        QCOMPARE(crops.first().first().toRect(), marker(f)->geometry());
-        QCOMPARE(f.window->annotationBoxes().selectedAnnotation(), box);
+        QCOMPARE(crops.first().first().value<ImageRect>(), ImageRect::fromSize(150, 100, 40, 40));
+        QCOMPARE(selected(f), 0);
 
         enterCropMode(f);
-        QTest::mouseClick(marker(f), Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(!f.child<QWidget>("pnlAnnotation")->isVisible());
+        QVERIFY(button(f, "tbSaveCrop")->isEnabled());
+        clickAt(f, {155, 105}, Qt::RightButton);
         QCOMPARE(crops.size(), 2);
         QCOMPARE(boxes(f).size(), 1);
         QCOMPARE(bytes(photoPath("one.bboxes.tsv")).count('\n'), 1);
         QCOMPARE(status(f), QStringLiteral("Create Tag on (150,100)"));
 
         // The annotation-mode button turns the crop modes off and shows the label panel.
-        f.child<QWidget>("pnlAnnotation")->hide();
-        f.child<QToolButton>("tbSaveCrop")->setEnabled(true);
-        QTest::mouseClick(f.child<QToolButton>("tbAnnotation"), Qt::LeftButton);
-        QVERIFY(f.child<QToolButton>("tbAnnotation")->isChecked());
-        QVERIFY(!f.child<QToolButton>("tbAdd")->isChecked());
-        QVERIFY(!f.child<QToolButton>("tbSaveCrop")->isEnabled());
+        QTest::mouseClick(button(f, "tbAnnotation"), Qt::LeftButton);
+        QVERIFY(button(f, "tbAnnotation")->isChecked());
+        QVERIFY(!button(f, "tbAdd")->isChecked());
+        QVERIFY(!button(f, "tbSaveCrop")->isEnabled());
         QVERIFY(f.child<QWidget>("pnlAnnotation")->isVisible());
     }
 
@@ -129,78 +173,168 @@ private slots:
         WindowFixture f;
         f.start(photos.path());
         enterCropMode(f);
-        QWidget *shape = marker(f);
-        shape->resize(65, 65);
-        QTest::mousePress(shape, Qt::LeftButton, {}, QPoint(30, 30));
-        moveOver(shape, {31, 30}, Qt::ShiftModifier);
-        QCOMPARE(shape->size(), QSize(66, 66));
-        moveOver(shape, {30, 30}, Qt::ShiftModifier);
-        QCOMPARE(shape->size(), QSize(65, 65));
+        marker(f).setMarkerRect(ImageRect::fromSize(20, 20, 65, 65));
+        pressAt(f, {50, 50});
+        moveTo(f, {51, 50}, Qt::ShiftModifier);
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(20, 20, 66, 66));
+        moveTo(f, {50, 50}, Qt::ShiftModifier);
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(20, 20, 65, 65));
         // A purely vertical move counts as a move to the left.
-        moveOver(shape, {30, 40}, Qt::ShiftModifier);
-        QCOMPARE(shape->size(), QSize(64, 64));
+        moveTo(f, {50, 60}, Qt::ShiftModifier);
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(20, 20, 64, 64));
         QCOMPARE(status(f), QStringLiteral("Resizing (64,64)"));
-        shape->resize(100, 60);
-        moveOver(shape, {31, 40}, Qt::ShiftModifier);
-        QCOMPARE(shape->size(), QSize(122, 61));
+        marker(f).setMarkerRect(ImageRect::fromSize(20, 20, 100, 60));
+        moveTo(f, {51, 60}, Qt::ShiftModifier);
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(20, 20, 122, 61));
+        QTest::mouseRelease(&f.window->canvas(), Qt::LeftButton, {}, viewPoint(f, {51, 60}));
 
-        f.child<QToolButton>("tbAnnotation")->click();
-        QTest::mousePress(shape, Qt::LeftButton, {}, QPoint(10, 10));
-        moveOver(shape, {20, 15}, Qt::ShiftModifier, Qt::LeftButton);
-        QCOMPARE(shape->size(), QSize(132, 66));
+        button(f, "tbAnnotation")->click();
+        pressAt(f, {30, 30});
+        moveTo(f, {40, 35}, Qt::ShiftModifier, Qt::LeftButton);
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(20, 20, 132, 66));
         // A resize to no area is refused.
-        moveOver(shape, {-200, 15}, Qt::ShiftModifier);
-        QCOMPARE(shape->size(), QSize(132, 66));
+        moveTo(f, {-200, 35}, Qt::ShiftModifier, Qt::LeftButton);
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(20, 20, 132, 66));
     }
 
-    void leftDragKeepsTheCentreUnderThePointer()
+    void leftDragKeepsTheCentreUnderThePointerAndEscLetsGo()
     {
         WindowFixture f;
         f.start(photos.path());
-        QWidget *shape = marker(f);
-        shape->setGeometry(40, 40, 21, 30);
-        QTest::mousePress(shape, Qt::LeftButton, {}, QPoint(2, 2));
-        moveOver(shape, {50, 60}, {}, Qt::LeftButton);
-        QCOMPARE(shape->geometry(), QRect(40 + 50 - 10, 40 + 60 - 15, 21, 30));
-        // Without a button nothing moves.
-        moveOver(shape, {0, 0}, {});
-        QCOMPARE(shape->pos(), QPoint(80, 85));
+        marker(f).setMarkerRect(ImageRect::fromSize(40, 40, 21, 30));
+        pressAt(f, {42, 42});
+        moveTo(f, {90, 100}, {}, Qt::LeftButton);
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(90 - 10, 100 - 15, 21, 30));
+        // Esc puts the dragged shape back where the drag began.
+        key(f, QKeySequence(Qt::Key_Escape));
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(40, 40, 21, 30));
+        moveTo(f, {150, 150}, {}, Qt::LeftButton);
+        QCOMPARE(marker(f).markerRect(), ImageRect::fromSize(40, 40, 21, 30));
     }
 
-    void boxesFromTheFilesAreSelectedRemovedAndSaved()
+    void boxesAreSelectedRemovedMovedAndSavedWithUndoAndRedo()
     {
         writeBytes(photoPath("one.bboxes.tsv"), "10 20 60 70\r\nnot a box\r\n100\t20\t150\t90\t\r\n200\t30\t250\t80\r\n");
         writeBytes(photoPath("one.bboxes.labels.tsv"), "car\r\ndog\r\n");
         WindowFixture f;
         f.start(photos.path());
+        marker(f).setMarkerRect(ImageRect::fromSize(260, 150, 20, 20));
         QCOMPARE(boxes(f).size(), 3);
-        QCOMPARE(boxes(f)[0]->geometry(), QRect(10, 23, 50, 50));
-        QCOMPARE(boxes(f)[2]->label(), QString());
-        QCOMPARE(f.window->annotationBoxes().selectedAnnotation(), nullptr);
+        QCOMPARE(boxes(f)[0].rect, (ImageRect{10, 20, 60, 70}));
+        QCOMPARE(boxes(f)[2].label, QString());
+        QCOMPARE(selected(f), -1);
 
-        AnnotationBox *dog = boxes(f)[1];
-        QTest::mouseClick(dog, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(f.window->annotationBoxes().selectedAnnotation(), dog);
-        QCOMPARE(dog->brushStyle(), Qt::CrossPattern);
+        clickAt(f, {120, 50});
+        QCOMPARE(selected(f), 1);
         QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("dog"));
-        QVERIFY(f.child<QToolButton>("tbRemoveAnnotation")->isEnabled());
-        // A click on the marker selects none again.
-        QTest::mouseClick(marker(f), Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(dog->brushStyle(), Qt::NoBrush);
-        QTest::mouseClick(dog, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(button(f, "tbRemoveAnnotation")->isEnabled());
+        // A click on the marker, or on the bare picture, selects none again.
+        clickAt(f, {265, 155});
+        QCOMPARE(selected(f), -1);
+        clickAt(f, {120, 50});
+        clickAt(f, {5, 150});
+        QCOMPARE(selected(f), -1);
+        clickAt(f, {120, 50});
 
         f.child<QLineEdit>("edtAnnotation")->setText("typed");
-        QTest::mouseClick(f.child<QToolButton>("tbRemoveAnnotation"), Qt::LeftButton);
+        key(f, QKeySequence::Delete);
         QCOMPARE(boxes(f).size(), 2);
-        QVERIFY(!f.child<QToolButton>("tbRemoveAnnotation")->isEnabled());
+        QVERIFY(!button(f, "tbRemoveAnnotation")->isEnabled());
         QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("typed"));
+        QVERIFY(f.window->windowTitle().endsWith(QStringLiteral("one.jpg*")));
+        key(f, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(boxes(f).size(), 3);
+        QCOMPARE(boxes(f)[1].label, QStringLiteral("dog"));
+        QVERIFY(f.window->windowTitle().endsWith(QStringLiteral("one.jpg")));
+        key(f, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        QCOMPARE(boxes(f).size(), 2);
+
+        // A drag is one edit, undone at once.
+        pressAt(f, {30, 40});
+        moveTo(f, {35, 50}, {}, Qt::LeftButton);
+        moveTo(f, {36, 53}, {}, Qt::LeftButton);
+        QTest::mouseRelease(&f.window->canvas(), Qt::LeftButton, {}, viewPoint(f, {36, 53}));
+        QCOMPARE(boxes(f)[0].rect, ImageRect::fromSize(11, 28, 50, 50));
+        key(f, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(boxes(f)[0].rect, (ImageRect{10, 20, 60, 70}));
+        key(f, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+
         // Files change only on saving; a moved box is saved where it is now.
         QVERIFY(bytes(photoPath("one.bboxes.tsv")).contains("100\t20\t150\t90"));
-        boxes(f)[0]->move(11, 33);
-        QTest::mouseClick(f.child<QToolButton>("tbSaveVirtualAnnotations"), Qt::LeftButton);
-        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("11\t30\t61\t80\r\n200\t30\t250\t80\r\n"));
+        key(f, QKeySequence::Save);
+        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("11\t28\t61\t78\r\n200\t30\t250\t80\r\n"));
         QCOMPARE(bytes(photoPath("one.bboxes.labels.tsv")), QByteArray("car\r\n\r\n"));
         QCOMPARE(status(f), QStringLiteral("Virtual Annotations file was resaved. Total #2 annotations."));
+        QVERIFY(!f.window->windowTitle().endsWith(u'*'));
+    }
+
+    void typingALabelRelabelsTheSelectedBoxAsOneEdit()
+    {
+        writeBytes(photoPath("one.bboxes.tsv"), "10\t20\t60\t70\r\n");
+        writeBytes(photoPath("one.bboxes.labels.tsv"), "car\r\n");
+        WindowFixture f;
+        f.start(photos.path());
+        marker(f).setMarkerRect(ImageRect::fromSize(260, 150, 20, 20));
+        auto *label = f.child<QLineEdit>("edtAnnotation");
+        // Nothing selected: the text is only the label of the next box.
+        label->selectAll();
+        QTest::keyClicks(label, "bus");
+        QCOMPARE(boxes(f)[0].label, QStringLiteral("car"));
+        clickAt(f, {30, 30});
+        label->selectAll();
+        QTest::keyClicks(label, "truck");
+        QCOMPARE(boxes(f)[0].label, QStringLiteral("truck"));
+        QVERIFY(f.window->annotationBoxes().isModified());
+        f.window->annotationBoxes().undoStack().undo();
+        QCOMPARE(boxes(f)[0].label, QStringLiteral("car"));
+        QCOMPARE(label->text(), QStringLiteral("car"));
+        QVERIFY(!f.window->annotationBoxes().isModified());
+        f.window->annotationBoxes().undoStack().redo();
+        QCOMPARE(boxes(f)[0].label, QStringLiteral("truck"));
+    }
+
+    void leavingAnEditedImageAsksToSaveDiscardOrStay()
+    {
+        writeBytes(photoPath("one.bboxes.tsv"), "10\t20\t60\t70\r\n100\t20\t150\t90\r\n");
+        writeBytes(photoPath("one.bboxes.labels.tsv"), "car\r\ndog\r\n");
+        const QByteArray savedBoxes = bytes(photoPath("one.bboxes.tsv"));
+        const QString question = QStringLiteral("The boxes of one.jpg have changes that are not saved. Save them?");
+        WindowFixture f;
+        f.start(photos.path());
+        marker(f).setMarkerRect(ImageRect::fromSize(260, 150, 20, 20));
+        clickAt(f, {30, 30});
+        key(f, QKeySequence::Delete);
+
+        // Cancel: the image, its edit and the list's selection stay.
+        f.messages.expectQuestion(question, MessageButton::Cancel);
+        key(f, QKeySequence(Qt::Key_PageDown));
+        QCOMPARE(f.window->browser().currentFile(), photoPath("one.jpg"));
+        QCOMPARE(boxes(f).size(), 1);
+        QCOMPARE(f.window->browser().imageList()->currentIndex().row(), 0);
+        // Discard: the next image is shown and the files are as they were.
+        f.messages.expectQuestion(question, MessageButton::Discard);
+        key(f, QKeySequence(Qt::Key_D));
+        QCOMPARE(f.window->browser().currentFile(), photoPath("two.jpg"));
+        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), savedBoxes);
+        key(f, QKeySequence(Qt::Key_A));
+        QCOMPARE(f.window->browser().currentFile(), photoPath("one.jpg"));
+        QCOMPARE(boxes(f).size(), 2);
+
+        // Save: written before the folder is loaded again.
+        clickAt(f, {30, 30});
+        key(f, QKeySequence::Delete);
+        f.messages.expectQuestion(question, MessageButton::Save);
+        f.window->browser().loadPathBoxTarget();
+        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("100\t20\t150\t90\r\n"));
+
+        // Closing asks too; Cancel keeps the window open.
+        clickAt(f, {120, 50});
+        key(f, QKeySequence::Delete);
+        f.messages.expectQuestion(question, MessageButton::Cancel);
+        QVERIFY(!f.window->close());
+        QVERIFY(f.window->isVisible());
+        f.messages.expectQuestion(question, MessageButton::Discard);
+        QVERIFY(f.window->close());
     }
 
     void aBadBoxLineKeepsTheBoxesBeforeItAndAnotherImageReplacesThem()
@@ -213,35 +347,37 @@ private slots:
             f.messages.expectMessage(QStringLiteral("'' is not a valid integer value"));
         f.start(photos.path());
         QCOMPARE(boxes(f).size(), 1);
-        QCOMPARE(f.window->annotationBoxes().selectedAnnotation(), boxes(f).first());
+        QCOMPARE(selected(f), 0);
         f.window->browser().openImage(photoPath("two.jpg"));
         QVERIFY(boxes(f).isEmpty());
-        QCOMPARE(f.window->annotationBoxes().selectedAnnotation(), nullptr);
-        QVERIFY(!f.child<QToolButton>("tbRemoveAnnotation")->isEnabled());
+        QCOMPARE(selected(f), -1);
+        QVERIFY(!button(f, "tbRemoveAnnotation")->isEnabled());
     }
 
     void aChosenCascadeRelabelsTheSelectedBoxAndANewColourRecoloursTheBoxes()
     {
         QTemporaryDir exe;
         makeCatalogue(exe.path(), {{"car", "clRed"}});
-        writeBytes(photoPath("one.bboxes.tsv"), "10\t20\t60\t70\r\n20\t30\t70\t80\r\n");
+        writeBytes(photoPath("one.bboxes.tsv"), "10\t20\t60\t70\r\n80\t30\t130\t80\r\n");
         writeBytes(photoPath("one.bboxes.labels.tsv"), "car\r\ndog\r\n");
         WindowFixture f(exe.path());
         f.start(photos.path());
-        QCOMPARE(boxes(f)[0]->penColor(), QColor(Qt::red));
-        QCOMPARE(boxes(f)[1]->penColor(), QColor(Qt::yellow));
-        QTest::mouseClick(boxes(f)[1], Qt::LeftButton, {}, QPoint(5, 5));
+        marker(f).setMarkerRect(ImageRect::fromSize(260, 150, 20, 20));
+        QCOMPARE(boxes(f)[0].color, QColor(Qt::red));
+        QCOMPARE(boxes(f)[1].color, QColor(Qt::yellow));
+        clickAt(f, {100, 50});
         f.window->showCascadeLabel("car");
-        QCOMPARE(boxes(f)[1]->label(), QStringLiteral("car"));
+        QCOMPARE(boxes(f)[1].label, QStringLiteral("car"));
+        QCOMPARE(boxes(f)[1].color, QColor(Qt::red));
         CascadeStore &store = f.window->catalogue().store();
         store.setCascadeProperty(6, "clBlue");
         store.applyPropertyEdit(6);
         emit f.window->catalogue().cascadeColorChanged();
-        QCOMPARE(boxes(f)[0]->penColor(), QColor(Qt::blue));
-        QCOMPARE(boxes(f)[1]->penColor(), QColor(Qt::blue));
+        QCOMPARE(boxes(f)[0].color, QColor(Qt::blue));
+        QCOMPARE(boxes(f)[1].color, QColor(Qt::blue));
     }
 
-    void clampAndExportButtonsWriteTheGoldenFiles()
+    void clampAsksFirstAndExportWritesTheGoldenFiles()
     {
         QTemporaryDir exe;
         makeCatalogue(exe.path(), {{"car", "clRed"}, {"dog", "clBlue"}, {"cat", "clLime"}});
@@ -252,7 +388,7 @@ private slots:
             writeJpeg(work.path() + u'/' + QLatin1String(name), 8, 8);
         WindowFixture f(exe.path());
         f.start(work.path());
-        QTest::mouseClick(f.child<QToolButton>("tbScanImagesForBBox"), Qt::LeftButton);
+        QTest::mouseClick(button(f, "tbScanImagesForBBox"), Qt::LeftButton);
         QCOMPARE(exported.differencesIn(work.path()), QStringList());
         QCOMPARE(status(f), work.path() + QStringLiteral("/e.bboxes.labels.tsv"));
 
@@ -263,9 +399,20 @@ private slots:
             writeJpeg(clampWork.path() + u'/' + QLatin1String(name), 8, 8);
         f.window->browser().setPathText(clampWork.path());
         f.window->browser().loadPathBoxTarget();
-        QTest::mouseClick(f.child<QToolButton>("tbShrinkToDimensions"), Qt::LeftButton);
+        const QString question = QStringLiteral(
+            "Bring every coordinate of 2 box files into 1..395? 1 boxes would lose their whole width or height.");
+        f.messages.expectQuestion(question, MessageButton::Cancel);
+        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
+        QCOMPARE(clamped.differencesIn(clampWork.path()).size(), 2);
+        f.messages.expectQuestion(question, MessageButton::Yes);
+        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
         QCOMPARE(clamped.differencesIn(clampWork.path()), QStringList());
-        QCOMPARE(status(f), clampWork.path() + QStringLiteral("/b.bboxes.tsv"));
+        QCOMPARE(status(f), QStringLiteral("2 of 2 box files changed"));
+
+        // A bad field names its file; nothing is changed.
+        writeBytes(clampWork.path() + "/a.bboxes.tsv", "1\t2\t3\tfour\r\n");
+        f.messages.expectMessage(clampWork.path() + "/a.bboxes.tsv, line 1: 'four' is not a valid integer value");
+        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
     }
 };
 

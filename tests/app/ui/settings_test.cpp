@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
+#include <QAction>
 #include <QToolButton>
 
 #include <functional>
@@ -138,6 +139,12 @@ QToolButton *button(WindowFixture &f, const char *name)
     return f.child<QToolButton>(name);
 }
 
+// The command behind a tool button: its state is what the button shows.
+QAction *command(WindowFixture &f, const char *name)
+{
+    return f.child<QAction>(name);
+}
+
 } // namespace
 
 class SettingsTest : public QObject
@@ -168,8 +175,8 @@ private slots:
 
         QTest::newRow("results view") << WindowStep([](WindowFixture &f) {
             // What the results view's button does to the controls kept.
-            button(f, "tbDetect")->setChecked(true);
-            button(f, "tbDesign")->setChecked(false);
+            command(f, "tbDetect")->setChecked(true);
+            command(f, "tbDesign")->setChecked(false);
             f.child<QWidget>("Panel5")->show();
             f.child<QSlider>("trbDetectionPrecentage")->setValue(40);
         }) << QStringLiteral("results-view.ini") << false << WindowStep([](WindowFixture &f) {
@@ -179,8 +186,8 @@ private slots:
             QCOMPARE(f.child<QSlider>("trbDetectionPrecentage")->value(), 40);
         });
         QTest::newRow("crop mode") << WindowStep([](WindowFixture &f) {
-            button(f, "tbAdd")->setChecked(true);
-            button(f, "tbAnnotation")->setChecked(false);
+            command(f, "tbAdd")->setChecked(true);
+            command(f, "tbAnnotation")->setChecked(false);
             f.child<QLineEdit>("edtAnnotation")->setText(QStringLiteral("Stra\u00DFenbahn = tram"));
         }) << QStringLiteral("crop-mode.ini") << false << WindowStep([](WindowFixture &f) {
             QVERIFY(button(f, "tbAdd")->isChecked());
@@ -290,7 +297,7 @@ private slots:
         f.start();
         QVERIFY(f.window->isVisible());
         const QString prefix = QStringLiteral("rastrel.ini: ");
-        QCOMPARE(loggedLines(f).size(), 1);
+        QTRY_COMPARE(loggedLines(f).size(), 1);
         const QString reported = loggedLines(f).first();
         QVERIFY2(reported.startsWith(prefix + QStringLiteral("Cannot open file")), qPrintable(reported));
         // Closing cannot read the file either: the save shows the same error in a box and writes nothing.
@@ -298,6 +305,24 @@ private slots:
         QVERIFY(f.window->close());
         QCOMPARE(f.messages.pending(), 0);
         QVERIFY(QFileInfo(settingsPath(exe.path() + u'/')).isDir());
+    }
+
+    // A name with a line break cannot be a line of the file: it alone is left out, and the save goes on.
+    void anImageNameWithALineBreakIsLeftOutAndTheRestIsSaved()
+    {
+        QTemporaryDir exe;
+        QTemporaryDir odd;
+        for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("two\nlines.jpg"), QStringLiteral("z.jpg")})
+            writeJpeg(odd.filePath(name), 8, 8);
+        WindowFixture f(exe.path()); // an error box would fail the test
+        f.start(odd.path());
+        QCOMPARE(f.window->imageListEntries().size(), 3);
+        QVERIFY(f.window->close());
+        const QString saved = savedSettings(exe.path() + u'/');
+        QVERIFY2(saved.contains(QStringLiteral("\r\nCount=2\r\nItem0=a.jpg\r\nItem1=z.jpg\r\n")), qPrintable(saved));
+        QVERIFY2(saved.contains(QStringLiteral("\r\nShowCmd=")), qPrintable(saved));
+        QVERIFY(loggedLines(f).contains(
+            QStringLiteral("rastrel.ini: the image name \"two lines.jpg\" holds a line break and was left out of the saved list")));
     }
 
     void aRectangleIsPlacedOnlyWhereItFitsTheScreen_data()
@@ -330,7 +355,7 @@ private slots:
         WindowFixture f(exe.path());
         f.start();
         QCOMPARE(f.window->geometry() == kArrangedGeometry, placed);
-        QCOMPARE(loggedLines(f), logged);
+        QTRY_COMPARE(loggedLines(f), logged); // the console shows its lines once a frame
     }
 
     void aHandWrittenOrDamagedFileRestoresWhatCanBeRead_data()
@@ -395,7 +420,7 @@ private slots:
         f.start(otherFolder());
         QVERIFY(f.window->isVisible());
         verify(f);
-        QCOMPARE(loggedLines(f), logged);
+        QTRY_COMPARE(loggedLines(f), logged); // the console shows its lines once a frame
     }
 };
 

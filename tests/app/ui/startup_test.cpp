@@ -1,5 +1,5 @@
 #include "support/windowfixture.h"
-#include "detect/ui/pictureview.h"
+#include "picture/ui/picturecanvas.h"
 #include "training/ui/gauge.h"
 
 #include <QAction>
@@ -29,14 +29,12 @@ private slots:
         f.start();
         const char *names[] = {"Panel4", "Edit1", "Button1", "edtCurrentFilename", "ListBox1", "Splitter1",
             "Splitter2", "Splitter3", "Splitter4", "ScrollBox1", "Panel1", "pnlAnnotation", "Label2", "edtAnnotation",
-            "Label1", "cxGrid1", "Label3", "cxGrid2", "Panel2", "ToolBar1", "Image1", "Image2", "Image3", "Shape1",
+            "Label1", "cxGrid1", "Label3", "cxGrid2", "Panel2", "ToolBar1", "Image1",
             "Panel3", "Panel5", "trbDetectionPrecentage", "btnFilter", "cxDBLabel2", "cxDBLabel3", "DBMemo1", "Memo1",
             "GridPanel1", "gSample", "gPos", "gNeg", "gTotal", "StatusBar1", "OpenDialog1", "Timer1"};
         for (const char *name : names)
             QVERIFY2(f.window->findChild<QObject *>(QString::fromLatin1(name)), name);
         QVERIFY(f.child<QLineEdit>("edtCurrentFilename")->isHidden());
-        QVERIFY(f.child<PictureView>("Image2")->isHidden());
-        QVERIFY(f.child<PictureView>("Image3")->isHidden());
         QVERIFY(f.child<QWidget>("Panel5")->isHidden());
         QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("AnnotationLabel"));
         QCOMPARE(f.child<Gauge>("gTotal")->toolTip(), QStringLiteral("Training stages progress..."));
@@ -63,7 +61,9 @@ private slots:
             {"tbSaveVirtualAnnotations", 9, true, false}, {"tbScanImagesForBBox", 8, true, false},
             {nullptr, 0, true, false}, {"tbRunTraining", 5, true, false},
             {"tbStopTraining", -1, false, false}, {"tbShrinkToDimensions", 6, true, false},
-            {nullptr, 0, true, false}, {"tbDesign", 11, true, true}, {"tbDetect", 12, true, false}};
+            {nullptr, 0, true, false}, {"tbDesign", 11, true, true}, {"tbDetect", 12, true, false},
+            {nullptr, 0, true, false}, {"actZoomIn", -1, true, false}, {"actZoomOut", -1, true, false},
+            {"actFitToWindow", -1, true, false}, {"actActualSize", -1, true, false}};
         const QList<QAction *> actions = f.child<QToolBar>("ToolBar1")->actions();
         QCOMPARE(actions.size(), int(std::size(expected)));
         for (int i = 0; i < actions.size(); ++i) {
@@ -79,6 +79,11 @@ private slots:
             QCOMPARE(button->isChecked(), expected[i].pressed);
             QVERIFY(!button->toolTip().isEmpty());
         }
+        // Each tip names the button's key.
+        QCOMPARE(f.child<QToolButton>("tbRemoveAnnotation")->toolTip(),
+            QStringLiteral("Remove Selected Virtual Annotation (Del)"));
+        QCOMPARE(f.child<QToolButton>("tbSaveVirtualAnnotations")->toolTip(),
+            QStringLiteral("Save Imae Virtual Annotations List (Ctrl+S)"));
         QCOMPARE(f.window->toolBar().images().size(), 14);
         for (const QIcon &image : f.window->toolBar().images())
             QVERIFY(!image.pixmap(16, 16).toImage().isNull());

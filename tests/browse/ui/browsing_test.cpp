@@ -1,6 +1,8 @@
-#include "detect/ui/pictureview.h"
+#include "detect/ui/detectionview.h"
+#include "picture/ui/picturecanvas.h"
 #include "support/windowfixture.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -12,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,7 +91,7 @@ private slots:
         QCOMPARE(shownFile(f), f.exeFolder() + QStringLiteral("beside.jpg"));
     }
 
-    void clickingAnEntryShowsItAtNaturalSize()
+    void clickingAnEntryShowsItUnenlarged()
     {
         WindowFixture f;
         f.start(photos.path());
@@ -99,13 +102,14 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
         QVERIFY(f.waitForDetection());
-        QCOMPARE(f.child<PictureView>("Image1")->picture().size(), QSize(64, 48));
-        QCOMPARE(f.child<PictureView>("Image3")->picture().size(), QSize(64, 48));
-        QCOMPARE(f.child<PictureView>("Image2")->picture().size(), QSize(64, 48));
-        QCOMPARE(f.window->pictures().defaultPrefix(), QStringLiteral("c-"));
-        // The picture sits at 3,3 in the image area, unscaled.
-        QCOMPARE(f.child<PictureView>("Image1")->pos(), QPoint(3, 3));
-        const QColor centre = f.child<PictureView>("Image1")->grab().toImage().pixelColor(32, 24);
+        PictureCanvas &canvas = f.window->canvas();
+        QCOMPARE(canvas.picture().size(), QSize(64, 48));
+        QCOMPARE(f.window->detection().defaultPrefix(), QStringLiteral("c-"));
+        // A small picture is fitted without enlarging it: 1:1 in the middle of the view.
+        QCOMPARE(canvas.transform().scale(), 1.0);
+        const QPoint middle = canvas.transform().toView(QPointF(32, 24)).toPoint();
+        QVERIFY(qAbs(middle.x() - canvas.width() / 2) <= 1 && qAbs(middle.y() - canvas.height() / 2) <= 1);
+        const QColor centre = canvas.grab().toImage().pixelColor(middle);
         QVERIFY2(centre.blue() > 200 && centre.red() < 60, qPrintable(centre.name()));
     }
 
@@ -154,16 +158,15 @@ private slots:
         f.start(photos.path());
         f.window->browser().openImage(photoPath(QStringLiteral("broken.jpg")));
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("broken.jpg")));
-        QVERIFY(f.child<PictureView>("Image1")->picture().isNull());
-        QVERIFY(f.child<PictureView>("Image3")->picture().isNull());
-        QCOMPARE(f.window->pictures().defaultPrefix(), QStringLiteral("broken-"));
+        QVERIFY(f.window->canvas().picture().isNull());
+        QCOMPARE(f.window->detection().defaultPrefix(), QStringLiteral("broken-"));
     }
 
     void aGreyJpegIsShownGrey()
     {
         WindowFixture f;
         f.start(photoPath(QStringLiteral("grey.jpg")));
-        const QColor pixel = f.child<PictureView>("Image1")->picture().pixelColor(5, 5);
+        const QColor pixel = f.window->canvas().picture().pixelColor(5, 5);
         QCOMPARE(pixel.red(), pixel.green());
         QCOMPARE(pixel.green(), pixel.blue());
     }
@@ -220,38 +223,70 @@ private slots:
         QCOMPARE(offered, QString());
     }
 
-    void everyPartOfALargePhotoCanBeScrolledTo()
+    void aLargePhotoIsFittedAndEveryPartCanBeReached()
     {
         QTemporaryDir folder;
         const QString big = writeJpeg(folder.filePath(QStringLiteral("big.jpg")), 3000, 2000, Qt::yellow);
         WindowFixture f;
         f.start(big);
-        auto *picture = f.child<PictureView>("Image1");
-        auto *scroll = f.child<QScrollArea>("ImageScroll");
-        // The picture keeps 1:1 and its place at 3,3; the area scrolls to its bottom-right corner.
-        QCOMPARE(picture->pos(), QPoint(3, 3));
-        QVERIFY(picture->width() >= 3000 && picture->height() >= 2000);
-        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        const QPoint corner = picture->mapTo(scroll->viewport(), QPoint(2999, 1999));
-        QVERIFY2(scroll->viewport()->rect().contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        PictureCanvas &canvas = f.window->canvas();
+        // Fitted: the whole photo in the view.
+        QVERIFY(canvas.transform().scale() < 1);
+        const QRectF shown = canvas.transform().toView(ImageRect{0, 0, 3000, 2000});
+        QVERIFY(QRectF(canvas.rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(shown));
+        // At 1:1 the wheel pans to the bottom-right corner.
+        canvas.showActualSize();
+        QCOMPARE(canvas.transform().scale(), 1.0);
+        for (int step = 0; step < 60; ++step) {
+            QWheelEvent wheel(QPointF(10, 10), canvas.mapToGlobal(QPointF(10, 10)), {}, {-120, -120}, Qt::NoButton,
+                {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&canvas, &wheel);
+        }
+        const QPointF corner = canvas.transform().toView(QPointF(2999, 1999));
+        QVERIFY2(QRectF(canvas.rect()).contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
         QVERIFY(f.window->minimumSize().width() >= 400 && f.window->minimumSize().height() >= 400);
     }
 
-    void tbShowSwitchesBetweenThePictures()
+    void tbShowHidesAndShowsTheDetections()
     {
         WindowFixture f;
         f.start(photos.path());
         QToolButton *show = f.child<QToolButton>("tbShow");
         QCOMPARE(show->property("imageIndex").toInt(), 3);
         QTest::mouseClick(show, Qt::LeftButton);
-        QVERIFY(f.child<PictureView>("Image1")->isHidden());
-        QVERIFY(!f.child<PictureView>("Image3")->isHidden());
+        QVERIFY(!f.window->detection().detectionsShown());
         QCOMPARE(show->property("imageIndex").toInt(), 4);
         QTest::mouseClick(show, Qt::LeftButton);
-        QVERIFY(!f.child<PictureView>("Image1")->isHidden());
-        QVERIFY(f.child<PictureView>("Image3")->isHidden());
+        QVERIFY(f.window->detection().detectionsShown());
         QCOMPARE(show->property("imageIndex").toInt(), 3);
+    }
+
+    void pageKeysAndDAndAMoveThroughTheList()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        const QStringList entries = f.window->imageListEntries();
+        QVERIFY(entries.size() >= 3);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.window->canvas().setFocus();
+        QCOMPARE(shownFile(f), photoPath(entries[0]));
+        QTest::keyClick(&f.window->canvas(), Qt::Key_PageDown);
+        QCOMPARE(shownFile(f), photoPath(entries[1]));
+        QTest::keyClick(&f.window->canvas(), Qt::Key_D);
+        QCOMPARE(shownFile(f), photoPath(entries[2]));
+        QCOMPARE(f.child<QListView>("ListBox1")->currentIndex().row(), 2);
+        QTest::keyClick(&f.window->canvas(), Qt::Key_PageUp);
+        QTest::keyClick(&f.window->canvas(), Qt::Key_A);
+        QCOMPARE(shownFile(f), photoPath(entries[0]));
+        // Past the first entry nothing changes; in a text box the letters are typed.
+        QTest::keyClick(&f.window->canvas(), Qt::Key_A);
+        QCOMPARE(shownFile(f), photoPath(entries[0]));
+        auto *label = f.child<QLineEdit>("edtAnnotation");
+        label->setFocus();
+        QTest::keyClick(label, Qt::Key_D);
+        QCOMPARE(shownFile(f), photoPath(entries[0]));
+        QVERIFY(label->text().endsWith(u'd'));
     }
 };
 

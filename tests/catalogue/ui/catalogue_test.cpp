@@ -1,3 +1,4 @@
+#include "annotate/ui/selectionmarker.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/propertytable.h"
 #include "support/windowfixture.h"
@@ -137,6 +138,12 @@ private:
         return swatch.pixmap(10, 10).toImage().pixelColor(5, 5);
     }
 
+    static QSize markerSize(WindowFixture &f)
+    {
+        const ImageRect marker = f.window->selectionMarker().markerRect();
+        return {marker.width(), marker.height()};
+    }
+
 private slots:
     void theFirstTwoCascadesAreOfferedByNumberAndWritten()
     {
@@ -148,7 +155,7 @@ private slots:
             pressOk(dialog);
         };
         createCascade(f, {remember});
-        QCOMPARE(f.child<QWidget>("Shape1")->size(), QSize(8, 8));
+        QCOMPARE(markerSize(f), QSize(8, 8));
         createCascade(f, {remember});
         QCOMPARE(offered, (QStringList{QStringLiteral("Cascade Number 0"), QStringLiteral("Cascade Number 1")}));
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->rowCount(), 2);
@@ -178,13 +185,13 @@ private slots:
             QTest::keyClicks(height->lineEdit(), QStringLiteral("120"));
             pressOk(dialog);
         }});
-        QCOMPARE(f.child<QWidget>("Shape1")->size(), QSize(8, 8)); // 120 x 120 mirrored
+        QCOMPARE(markerSize(f), QSize(8, 8)); // 120 x 120 mirrored
         clickCascade(f, 0);
-        QCOMPARE(f.child<QWidget>("Shape1")->size(), QSize(400, 400));
+        QCOMPARE(markerSize(f), QSize(400, 400));
         QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("Cascade Number 0"));
         QVERIFY(f.window->statusLine().panelText(1).startsWith(QStringLiteral("Loading cascade properties: ")));
         clickCascade(f, 1);
-        QCOMPARE(f.child<QWidget>("Shape1")->size(), QSize(120, 120));
+        QCOMPARE(markerSize(f), QSize(120, 120));
         // The detail views show the focused property.
         f.window->catalogue().store().cascadeProperty(205);
         QCOMPARE(f.child<QLabel>("cxDBLabel2")->text(), QStringLiteral("numStages"));

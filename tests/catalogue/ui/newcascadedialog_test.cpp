@@ -40,8 +40,8 @@ private slots:
     void heightListFlagSurvivesResetUntilAKeyIsTyped();
     void openingAListBesideAnEmptySizeReportsTheError();
     void tabOrderRunsNameCancelOkWidthHeight();
-    void enterAndEscLeaveTheDialogOpen_data();
-    void enterAndEscLeaveTheDialogOpen();
+    void enterAnswersOkAndEscCancel_data();
+    void enterAnswersOkAndEscCancel();
     void buttonsAndCloseBoxGiveTheResult_data();
     void buttonsAndCloseBoxGiveTheResult();
 
@@ -333,18 +333,21 @@ void NewCascadeDialogTest::tabOrderRunsNameCancelOkWidthHeight()
     }
 }
 
-void NewCascadeDialogTest::enterAndEscLeaveTheDialogOpen_data()
+void NewCascadeDialogTest::enterAnswersOkAndEscCancel_data()
 {
     QTest::addColumn<QString>("widget");
     QTest::addColumn<int>("key");
-    for (const char *widget : {"edtCascadeName", "edtWidth", "edtHeight", "Button1", "Button2"}) {
-        QTest::addRow("Enter in %s", widget) << widget << int(Qt::Key_Return);
-        QTest::addRow("keypad Enter in %s", widget) << widget << int(Qt::Key_Enter);
-        QTest::addRow("Esc in %s", widget) << widget << int(Qt::Key_Escape);
+    QTest::addColumn<int>("result");
+    for (const char *widget : {"edtCascadeName", "edtWidth", "edtHeight", "Button2"}) {
+        QTest::addRow("Enter in %s", widget) << widget << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::addRow("keypad Enter in %s", widget) << widget << int(Qt::Key_Enter) << int(QDialog::Accepted);
+        QTest::addRow("Esc in %s", widget) << widget << int(Qt::Key_Escape) << int(QDialog::Rejected);
     }
+    // Enter presses the button that has the focus.
+    QTest::addRow("Enter in Button1") << "Button1" << int(Qt::Key_Return) << int(QDialog::Rejected);
 }
 
-void NewCascadeDialogTest::enterAndEscLeaveTheDialogOpen()
+void NewCascadeDialogTest::enterAnswersOkAndEscCancel()
 {
     QFETCH(QString, widget);
     QFETCH(int, key);
@@ -352,8 +355,9 @@ void NewCascadeDialogTest::enterAndEscLeaveTheDialogOpen()
     auto *target = m_dialog->findChild<QWidget *>(widget);
     target->setFocus();
     QTest::keyClick(target, Qt::Key(key));
-    QVERIFY(m_dialog->isVisible());
-    QCOMPARE(finished.count(), 0);
+    QTRY_COMPARE(finished.count(), 1);
+    QTEST(finished.at(0).at(0).toInt(), "result");
+    QVERIFY(!m_dialog->isVisible());
 }
 
 void NewCascadeDialogTest::buttonsAndCloseBoxGiveTheResult_data()

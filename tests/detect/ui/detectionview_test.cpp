@@ -1,10 +1,11 @@
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/samplecropper.h"
-#include "catalogue/cascadestore.h"
+#include "annotate/ui/selectionmarker.h"
 #include "browse/ui/imagebrowser.h"
+#include "catalogue/cascadestore.h"
 #include "detect/picture.h"
 #include "detect/ui/detectionview.h"
-#include "detect/ui/pictureview.h"
+#include "picture/ui/picturecanvas.h"
 #include "support/cataloguefiles.h"
 #include "support/hostileimages.h"
 #include "support/windowfixture.h"
@@ -12,9 +13,9 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,7 +40,7 @@ private:
 
     QString exeFolder() const { return exe.path() + u'/'; }
     QString cascadeFolder() const { return exeFolder() + QStringLiteral("cascades/Faces/"); }
-    PictureView *picture(const char *name) const { return f->child<PictureView>(name); }
+    PictureCanvas &canvas() const { return f->window->canvas(); }
     QString status() const { return f->window->statusLine().panelText(1); }
     const DetectionList &detections() const { return f->window->detection().detections(); }
     QStringList logLines() const
@@ -47,11 +48,20 @@ private:
         f->window->logConsole().flushLines();
         return f->child<QPlainTextEdit>("Memo1")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     }
-    // Moves the pointer there over Image1; the pointer may rest at that place from an earlier test.
-    void pointAt(const QPoint &position)
+    QToolButton *button(const char *name) const { return f->child<QToolButton>(name); }
+    // Where the image pixel lies in the canvas; the photo is shown at 1:1.
+    QPoint viewPoint(QPoint image) const { return canvas().transform().toView(QPointF(image)).toPoint(); }
+    // The colour the canvas shows at the image pixel.
+    QColor shownColour(QPoint image) const { return canvas().grab().toImage().pixelColor(viewPoint(image)); }
+    // Moves the pointer there; the pointer may rest at that place from an earlier test.
+    void pointAt(const QPoint &image)
     {
-        QTest::mouseMove(picture("Image1"), position + QPoint(1, 1));
-        QTest::mouseMove(picture("Image1"), position);
+        QTest::mouseMove(&canvas(), viewPoint(image) + QPoint(1, 1));
+        QTest::mouseMove(&canvas(), viewPoint(image));
+    }
+    void clickAt(const QPoint &image, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(&canvas(), button, {}, viewPoint(image));
     }
     void showPhoto(const QString &path)
     {
@@ -67,6 +77,10 @@ private slots:
         writeCatalogue(exeFolder(), {{QStringLiteral("Faces"), QStringLiteral("True"), QStringLiteral("clRed"), kFaceCascade}});
         f = std::make_unique<WindowFixture>(exe.path());
         f->start(photos.filePath(QStringLiteral("messi5.jpg")));
+        QVERIFY(f->waitForDetection());
+        // Large enough for the photo at 1:1, where every image pixel has its own view pixel.
+        f->window->resize(1400, 1000);
+        QTRY_COMPARE(canvas().transform().scale(), 1.0);
     }
 
     void cleanup()
@@ -76,63 +90,65 @@ private slots:
         QDir().mkpath(exe.path());
     }
 
-    void showingAnImageRecordsAndDrawsItsDetections()
+    void showingAnImageRecordsAndDrawsItsDetectionsOverThePicture()
     {
         QCOMPARE(detections().size(), 2);
         QCOMPARE(detections().at(0).r, kFace);
         QCOMPARE(detections().current(), -1);
         const QPoint onLeftEdge(kFace.left, (kFace.top + kFace.bottom) / 2);
-        QCOMPARE(picture("Image1")->picture().pixelColor(onLeftEdge), QColor(Qt::red));
-        QCOMPARE(picture("Image2")->picture().pixelColor(onLeftEdge), QColor(Qt::red));
-        QVERIFY(picture("Image3")->picture().pixelColor(onLeftEdge) != QColor(Qt::red));
+        QCOMPARE(shownColour(onLeftEdge), QColor(Qt::red));
+        // An overlay: the picture itself is untouched.
+        QVERIFY(canvas().picture().pixelColor(onLeftEdge) != QColor(Qt::red));
         const QString classifier = cascadeFolder() + QStringLiteral("classifier/cascade.xml");
         QCOMPARE(logLines().mid(logLines().size() - 2),
             (QStringList{QStringLiteral("Loading cascade: ") + classifier,
                 QStringLiteral("total found: %1").arg(detections().size())}));
-        QCOMPARE(f->window->pictures().defaultPrefix(), QStringLiteral("messi5-"));
-        QVERIFY(f->window->pictures().marker()->isVisible());
+        QCOMPARE(f->window->detection().defaultPrefix(), QStringLiteral("messi5-"));
+
+        // The show button hides the boxes, and they take no pointer while hidden.
+        QTest::mouseClick(button("tbShow"), Qt::LeftButton);
+        QVERIFY(shownColour(onLeftEdge) != QColor(Qt::red));
+        QCOMPARE(button("tbShow")->property("imageIndex").toInt(), 4);
+        pointAt(kInsideFace);
+        QCOMPARE(detections().current(), -1);
+        QTest::mouseClick(button("tbShow"), Qt::LeftButton);
+        QCOMPARE(shownColour(onLeftEdge), QColor(Qt::red));
     }
 
     void hoveringHighlightsTheDetectionAndReportsIt()
     {
-        PictureView *shown = picture("Image1");
         const QPoint onLeftEdge(kFace.left, (kFace.top + kFace.bottom) / 2);
         pointAt(kInsideFace);
         QCOMPARE(detections().current(), 0);
         QCOMPARE(status(), QStringLiteral("X: 286 Y: 104 Rect #0 type: 0 isSaved: Not Saved"));
-        QCOMPARE(shown->picture().pixelColor(onLeftEdge), QColor(0, 255, 255));
-        QCOMPARE(picture("Image2")->picture().pixelColor(onLeftEdge), QColor(Qt::red));
+        QCOMPARE(shownColour(onLeftEdge), QColor(0, 255, 255));
 
         pointAt(QPoint(5, 5));
         QCOMPARE(detections().current(), -1);
         QCOMPARE(status(), QStringLiteral("X: 5 Y: 5 Rect #-1 type: -1 isSaved: Not Saved"));
         // The highlight is gone and the box under it is back.
-        QCOMPARE(shown->picture().pixelColor(onLeftEdge), QColor(Qt::red));
-        QCOMPARE(shown->picture().pixelColor(kFace.left - 4, kFace.top), picture("Image2")->picture().pixelColor(kFace.left - 4, kFace.top));
+        QCOMPARE(shownColour(onLeftEdge), QColor(Qt::red));
+        QCOMPARE(shownColour(QPoint(kFace.left - 4, kFace.top)), canvas().picture().pixelColor(kFace.left - 4, kFace.top));
 
-        // While a training run reports its progress, the status line keeps its text.
-        f->window->statusLine().setHeldByRun(true);
-        f->window->setStatus(QStringLiteral("training"));
+        // Zoomed in, the status still tells image pixels.
+        canvas().zoomIn();
         pointAt(kInsideFace);
-        QCOMPARE(detections().current(), 0);
-        QCOMPARE(status(), QStringLiteral("training"));
-        f->window->statusLine().setHeldByRun(false);
+        QVERIFY(status().startsWith(QStringLiteral("X: 286 Y: 104 Rect #0")));
+        canvas().fitToWindow();
     }
 
     void clickingADetectionSavesItOnceAsACropOfTheChosenKind()
     {
-        MainToolBar &tools = f->window->toolBar();
-        QVERIFY(!tools.markerCropButton->isEnabled());
-        QTest::mouseClick(tools.positiveCropButton, Qt::LeftButton);
-        QVERIFY(tools.positiveCropButton->isChecked());
-        QVERIFY(!tools.negativeCropButton->isChecked());
-        QVERIFY(!tools.annotationModeButton->isChecked());
-        QVERIFY(tools.markerCropButton->isEnabled());
+        QVERIFY(!button("tbSaveCrop")->isEnabled());
+        QTest::mouseClick(button("tbAdd"), Qt::LeftButton);
+        QVERIFY(button("tbAdd")->isChecked());
+        QVERIFY(!button("tbDel")->isChecked());
+        QVERIFY(!button("tbAnnotation")->isChecked());
+        QVERIFY(button("tbSaveCrop")->isEnabled());
         QVERIFY(f->child<QWidget>("pnlAnnotation")->isHidden());
 
-        PictureView *shown = picture("Image1");
         pointAt(kInsideFace);
-        QTest::mouseClick(shown, Qt::RightButton, {}, kInsideFace);
+        clickAt(kInsideFace, Qt::RightButton);
         const QString crop = cascadeFolder() + QStringLiteral("positive_images/messi5-0.jpg");
         QCOMPARE(QImageReader::imageFormat(crop), QByteArray("jpeg"));
         QCOMPARE(QImageReader(crop).size(), QSize(kFace.width(), kFace.height()));
@@ -143,29 +159,42 @@ private slots:
 
         // A second click saves nothing more.
         QFile::remove(crop);
-        QTest::mouseClick(shown, Qt::LeftButton, {}, kInsideFace);
+        clickAt(kInsideFace);
         QVERIFY(!QFile::exists(crop));
         QCOMPARE(store.cascadeProperty(203), QStringLiteral("1"));
         pointAt(kInsideFace + QPoint(1, 0));
         QVERIFY(status().endsWith(QStringLiteral("isSaved: Saved")));
 
         // Negative mode; the same detection is captured again once the image is shown anew.
-        QTest::mouseClick(tools.negativeCropButton, Qt::LeftButton);
-        QVERIFY(!tools.positiveCropButton->isChecked());
+        QTest::mouseClick(button("tbDel"), Qt::LeftButton);
+        QVERIFY(!button("tbAdd")->isChecked());
         showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
         pointAt(kInsideFace);
-        QTest::mouseClick(shown, Qt::MiddleButton, {}, kInsideFace);
+        clickAt(kInsideFace, Qt::RightButton);
         QVERIFY(QFile::exists(cascadeFolder() + QStringLiteral("negative_images/messi5-0.jpg")));
         QCOMPARE(store.cascadeProperty(204), QStringLiteral("1"));
     }
 
+    void inAnnotationModeAClickOnADetectionWritesNoCrop()
+    {
+        QVERIFY(button("tbAnnotation")->isChecked());
+        for (Qt::MouseButton pressed : {Qt::LeftButton, Qt::RightButton}) {
+            pointAt(kInsideFace);
+            clickAt(kInsideFace, pressed);
+        }
+        QVERIFY(!QDir(cascadeFolder() + QStringLiteral("negative_images")).exists());
+        QVERIFY(!QDir(cascadeFolder() + QStringLiteral("positive_images")).exists());
+        QVERIFY(!detections().at(0).isSaved);
+        QCOMPARE(f->window->catalogue().store().cascadeProperty(204), QString());
+    }
+
     void aCounterThatIsNotANumberStopsTheCaptureBeforeAnythingIsWritten()
     {
-        QTest::mouseClick(f->window->toolBar().positiveCropButton, Qt::LeftButton);
+        QTest::mouseClick(button("tbAdd"), Qt::LeftButton);
         f->window->catalogue().store().setCascadeProperty(203, QStringLiteral("many"));
         f->messages.expectMessage(QStringLiteral("'many' is not a valid integer value"));
         pointAt(kInsideFace);
-        QTest::mouseClick(picture("Image1"), Qt::LeftButton, {}, kInsideFace);
+        clickAt(kInsideFace);
         QVERIFY(!QDir(cascadeFolder() + QStringLiteral("positive_images")).exists());
         QVERIFY(!detections().at(0).isSaved);
         QCOMPARE(f->window->catalogue().store().cascadeProperty(203), QStringLiteral("many"));
@@ -173,13 +202,11 @@ private slots:
 
     void theMarkerCropIsNamedWithATimeStampAndIsBlackPastTheImage()
     {
-        MainToolBar &tools = f->window->toolBar();
-        QTest::mouseClick(tools.negativeCropButton, Qt::LeftButton);
-        QWidget *marker = f->window->pictures().marker();
-        const QPoint image = picture("Image1")->pos();
-        marker->setGeometry(image.x() - 20, image.y() + 10, 65, 40);
-        pointAt(QPoint(5, 5));
-        QTest::mouseClick(tools.markerCropButton, Qt::LeftButton);
+        QTest::mouseClick(button("tbDel"), Qt::LeftButton);
+        SelectionMarker &marker = f->window->selectionMarker();
+        marker.setMarkerRect(ImageRect::fromSize(-20, 10, 65, 40));
+        pointAt(QPoint(100, 300));
+        QTest::mouseClick(button("tbSaveCrop"), Qt::LeftButton);
 
         const QStringList saved = QDir(cascadeFolder() + QStringLiteral("negative_images")).entryList(QDir::Files);
         QCOMPARE(saved.size(), 1);
@@ -189,22 +216,20 @@ private slots:
         QVERIFY(qGray(crop.pixel(5, 20)) < 8);
         QCOMPARE(status(), saved.first() + QStringLiteral("  saved;  negative_images count: 1"));
         // The time stamp stays the prefix of detection crops until the next image.
-        QCOMPARE(f->window->pictures().defaultPrefix(), saved.first().left(17));
+        QCOMPARE(f->window->detection().defaultPrefix(), saved.first().left(17));
 
         // A marker without width writes nothing.
-        marker->setGeometry(image.x() + 10, image.y() + 10, 0, 40);
-        QTest::mouseClick(tools.markerCropButton, Qt::LeftButton);
+        marker.setMarkerRect(ImageRect::fromSize(10, 10, 0, 40));
+        QTest::mouseClick(button("tbSaveCrop"), Qt::LeftButton);
         QCOMPARE(QDir(cascadeFolder() + QStringLiteral("negative_images")).entryList(QDir::Files).size(), 1);
         QVERIFY(status().contains(QStringLiteral("not saved")));
     }
 
     void aRightClickOnTheMarkerInCropModeSavesTheMarkersRegion()
     {
-        QTest::mouseClick(f->window->toolBar().positiveCropButton, Qt::LeftButton);
-        QWidget *marker = f->window->pictures().marker();
-        const QPoint image = picture("Image1")->pos();
-        marker->setGeometry(image.x() + 30, image.y() + 30, 40, 24);
-        QTest::mouseClick(marker, Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseClick(button("tbAdd"), Qt::LeftButton);
+        f->window->selectionMarker().setMarkerRect(ImageRect::fromSize(30, 30, 40, 24));
+        clickAt(QPoint(35, 35), Qt::RightButton);
         const QStringList saved = QDir(cascadeFolder() + QStringLiteral("positive_images")).entryList(QDir::Files);
         QCOMPARE(saved.size(), 1);
         QCOMPARE(QImage(cascadeFolder() + QStringLiteral("positive_images/") + saved.first()).size(), QSize(40, 24));
@@ -213,11 +238,11 @@ private slots:
     void pressingThePictureDeselectsTheSelectedBox()
     {
         AnnotationBoxes &boxes = f->window->annotationBoxes();
-        boxes.addAnnotation(QStringLiteral("face"), QRect(10, 40, 30, 30), 0);
-        QVERIFY(boxes.selectedAnnotation());
-        pointAt(QPoint(2, 2));
-        QTest::mouseClick(picture("Image1"), Qt::LeftButton, {}, QPoint(2, 2));
-        QCOMPARE(boxes.selectedAnnotation(), nullptr);
+        boxes.addAnnotation(QStringLiteral("face"), ImageRect::fromSize(10, 140, 30, 30), 0);
+        QCOMPARE(boxes.selectedIndex(), 0);
+        pointAt(QPoint(2, 300));
+        clickAt(QPoint(2, 300));
+        QCOMPARE(boxes.selectedIndex(), -1);
     }
 
     void aSecondImageShownDuringASlowDetectionIsTheOneEverythingNames()
@@ -257,23 +282,21 @@ private slots:
         QVERIFY(f->waitForDetection());
 
         // The picture, the list, the caption, the current file and the crop prefix name one image.
-        QCOMPARE(picture("Image1")->picture().size(), QSize(40, 30));
-        QCOMPARE(picture("Image3")->picture().size(), QSize(40, 30));
+        QCOMPARE(canvas().picture().size(), QSize(40, 30));
         QCOMPARE(list->selectionModel()->selectedIndexes().value(0).data().toString(), QStringLiteral("plain.jpg"));
         QVERIFY(f->window->windowTitle().endsWith(QStringLiteral(" plain.jpg")));
         QCOMPARE(browser.currentFile(), small);
-        QCOMPARE(f->window->pictures().defaultPrefix(), QStringLiteral("plain-"));
+        QCOMPARE(detection.defaultPrefix(), QStringLiteral("plain-"));
         QCOMPARE(detections().size(), 0);
         QCOMPARE(logLines().last(), QStringLiteral("total found: 0"));
         QCOMPARE(logLines().count(QStringLiteral("total found: 2")), 1); // only the first showing of the photo
 
         // An annotation goes to the small image's files.
-        QTest::mouseClick(f->window->toolBar().annotationModeButton, Qt::LeftButton);
-        QVERIFY(f->window->toolBar().annotationModeButton->isChecked());
+        QTest::mouseClick(button("tbAnnotation"), Qt::LeftButton);
+        QVERIFY(button("tbAnnotation")->isChecked());
         f->child<QLineEdit>("edtAnnotation")->setText(QStringLiteral("face"));
-        QWidget *marker = f->window->pictures().marker();
-        marker->setGeometry(picture("Image1")->x() + 2, picture("Image1")->y() + 2, 10, 10);
-        QTest::mouseClick(marker, Qt::RightButton, {}, QPoint(3, 3));
+        f->window->selectionMarker().setMarkerRect(ImageRect::fromSize(2, 2, 10, 10));
+        clickAt(QPoint(5, 5), Qt::RightButton);
         QVERIFY(QFile::exists(photos.filePath(QStringLiteral("plain.bboxes.tsv"))));
         QVERIFY(!QFile::exists(photos.filePath(QStringLiteral("messi5.bboxes.tsv"))));
         QFile::remove(photos.filePath(QStringLiteral("plain.bboxes.tsv")));
@@ -288,8 +311,7 @@ private slots:
         bomb.write(jpegClaiming(30000, 30000));
         bomb.close();
         showPhoto(bomb.fileName());
-        QVERIFY(picture("Image1")->picture().isNull());
-        QVERIFY(picture("Image3")->picture().isNull());
+        QVERIFY(canvas().picture().isNull());
         QCOMPARE(detections().size(), 0);
         QVERIFY(logLines().last().contains(bomb.fileName() + QStringLiteral(" is 30000 x 30000 pixels")));
 
@@ -297,13 +319,12 @@ private slots:
         QVERIFY(cascade.open(QIODevice::WriteOnly | QIODevice::Truncate));
         cascade.write("<?xml version=\"1.0\"?>\n<opencv_storage>\n<size>3</size>\n</opencv_storage>\n");
         cascade.close();
-        const QRect markerBounds = f->window->pictures().marker()->geometry();
+        const ImageRect markerBounds = f->window->selectionMarker().markerRect();
         showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
-        QCOMPARE(picture("Image1")->picture().size(), QSize(548, 342));
+        QCOMPARE(canvas().picture().size(), QSize(548, 342));
         QVERIFY(logLines().last().startsWith(QStringLiteral("Error: ")));
         QCOMPARE(detections().size(), 0);
-        QVERIFY(f->window->pictures().marker()->isVisible());
-        QCOMPARE(f->window->pictures().marker()->geometry(), markerBounds);
+        QCOMPARE(f->window->selectionMarker().markerRect(), markerBounds);
     }
 };
 

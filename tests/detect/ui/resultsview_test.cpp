@@ -26,9 +26,9 @@ private:
     static QStringList visibleLabels(WindowFixture &f)
     {
         QStringList labels;
-        for (const AnnotationBox *box : f.window->annotationBoxes().boxes()) {
-            if (box->isVisible())
-                labels.append(box->label());
+        for (const AnnotationBox &box : f.window->annotationBoxes().boxes()) {
+            if (box.visible)
+                labels.append(box.label);
         }
         return labels;
     }
@@ -57,9 +57,10 @@ private slots:
         QVERIFY(!f.child<QToolButton>("tbDesign")->isChecked());
         QVERIFY(f.child<ScoreFilterBar>("Panel5")->isVisible());
         QCOMPARE(f.window->annotationBoxes().boxes().size(), 3);
-        const AnnotationBox *car = f.window->annotationBoxes().boxes().first();
-        QCOMPARE(car->geometry(), QRect(10, 23, 100, 60));
-        QCOMPARE(car->tag(), 93);
+        // Results are in image pixels, as the box files are.
+        const AnnotationBox &car = f.window->annotationBoxes().boxes().first();
+        QCOMPARE(car.rect, ImageRect::fromSize(10, 20, 100, 60));
+        QCOMPARE(car.tag, 93);
         QCOMPARE(visibleLabels(f), (QStringList{"car", "cat"}));
         f.child<QSlider>("trbDetectionPrecentage")->setValue(90);
         QCOMPARE(visibleLabels(f), QStringList{"car"});
@@ -68,7 +69,7 @@ private slots:
         QVERIFY(!f.child<QToolButton>("tbDetect")->isChecked());
         QVERIFY(!f.child<ScoreFilterBar>("Panel5")->isVisible());
         QCOMPARE(f.window->annotationBoxes().boxes().size(), 1);
-        QCOMPARE(f.window->annotationBoxes().boxes().first()->geometry(), QRect(1, 5, 2, 2));
+        QCOMPARE(f.window->annotationBoxes().boxes().first().rect, (ImageRect{1, 2, 3, 4}));
     }
 
     void filterKeepsTheImagesWithAResultAboveTheThreshold()

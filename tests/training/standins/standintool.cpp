@@ -4,13 +4,16 @@
 //   samplesneg.copy;
 // - opencv_traincascade records its arguments in traincascade.calls, prints the progress lines of
 //   -numStages stages (positives from the header of -vec, negatives from the lines of -bg) and
-//   writes -data/cascade.xml;
+//   writes -data/cascade.xml; with RASTREL_STANDIN_TRAINER_OUTPUT naming a file it prints that
+//   recorded output instead, writes the cascade as the trainer keeps the stages it finished, and
+//   exits with RASTREL_STANDIN_TRAINER_EXIT (0 when unset);
 // - under any other name it prints each argument on a line of its own, in brackets.
 
 #include "base/samplefileformat.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -73,7 +76,11 @@ int trainCascade(int argc, char *argv[])
     for (char c : lines)
         negatives += c == '\n';
     const int stages = std::stoi(given["-numStages"]);
-    for (int stage = 0; stage < stages; ++stage) {
+    if (const char *recorded = std::getenv("RASTREL_STANDIN_TRAINER_OUTPUT")) {
+        std::ifstream output(recorded, std::ios::binary);
+        std::printf("%s", std::string(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>()).c_str());
+    }
+    for (int stage = 0; !std::getenv("RASTREL_STANDIN_TRAINER_OUTPUT") && stage < stages; ++stage) {
         std::printf("\n===== TRAINING %d-stage =====\n", stage);
         // Counters are rewritten in place, as console tools do.
         for (int i = 1; i <= positives; ++i)
@@ -83,7 +90,8 @@ int trainCascade(int argc, char *argv[])
     std::ofstream cascade(given["-data"] + "/cascade.xml", std::ios::binary);
     cascade << "<?xml version=\"1.0\"?>\n<opencv_storage>\n<cascade>\n  <stageNum>" << stages
             << "</stageNum>\n</cascade>\n<Cascade>kept</Cascade>\n<cascade>\n</cascade>\n</opencv_storage>\n";
-    return cascade ? 0 : 1;
+    const char *exitCode = std::getenv("RASTREL_STANDIN_TRAINER_EXIT");
+    return !cascade ? 1 : exitCode ? std::atoi(exitCode) : 0;
 }
 
 } // namespace

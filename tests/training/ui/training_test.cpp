@@ -5,15 +5,19 @@
 #include "support/windowfixture.h"
 #include "training/trainingfolder.h"
 #include "training/ui/gauge.h"
+#include "training/ui/stagemonitor.h"
 #include "training/ui/trainingpanel.h"
 
+#include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <map>
 
 namespace rastrel {
@@ -151,8 +155,10 @@ private slots:
         const QStringList script = fileLines(exe + QStringLiteral("m.cmd"));
         const qsizetype values = script.indexOf(QStringLiteral("} <<'VALUES'"));
         QVERIFY(values > 0);
-        QCOMPARE(script.mid(values + 1, 11),
-            (QStringList{cascade + "classifier", "3", "4", "4", "0.999", "0.5", "4096", "4096", "-1", "ALL", "VALUES"}));
+        // The feature type is empty: the trainer's default.
+        QCOMPARE(script.mid(values + 1, 12),
+            (QStringList{
+                cascade + "classifier", "3", "4", "4", "0.999", "0.5", "4096", "4096", "-1", "ALL", "", "VALUES"}));
 
         // The lists: full paths, UTF-8, the .jpeg image too.
         QCOMPARE(fileLines(exe + QStringLiteral("negatives.txt")),
@@ -170,14 +176,16 @@ private slots:
             QCOMPARE(samples.at(i),
                 (QStringList{"-maxxangle", "1.1", "-maxyangle", "1.1", "-maxzangle", "0.5", "-maxidev", "8", "-bgthresh",
                     "0", "-w", "4", "-h", "4", "-img", cascade + "positive_images/" + images.at(i), "-bg",
-                    exe + "samplesneg.txt", "-vec", exe + "samples/" + images.at(i) + ".vec", "-num", counts.at(i)}));
+                    exe + "samplesneg.txt", "-vec", exe + "samples/" + images.at(i) + ".vec", "-num", counts.at(i),
+                    "-rngseed", QString::number(1 + i)}));
         }
         const QString quotedImage = QString::fromStdString(quoteCommandWord((cascade + "positive_images/a.jpg").toStdString()));
         QVERIFY(logLines(f).contains(QStringLiteral("Log: Running command cmd with arguments: /c opencv_createsamples "
                                                     "-maxxangle 1.1  -maxyangle 1.1 -maxzangle 0.5 -maxidev 8 -bgthresh 0 "
                                                     "-w 4 -h 4 -img ")
             + quotedImage + QStringLiteral(" -bg \"") + exe + QStringLiteral("samplesneg.txt\" -vec \"") + exe
-            + QStringLiteral("samples/a.jpg.vec\" -num 2 ")));
+            + QStringLiteral("samples/a.jpg.vec\" -num 2 -rngseed 1 ")));
+        QVERIFY(logLines(f).contains(QStringLiteral("Random seed: 1")));
 
         // The backgrounds the sample tool saw: 1501 picks, relative to the program's folder.
         const QStringList backgrounds = fileLines(exe + QStringLiteral("samplesneg.copy"));
@@ -206,7 +214,7 @@ private slots:
             (QList<QStringList>{{"-data", cascade + "classifier", "-vec", "samples.vec", "-bg", "negatives.txt", "-numPos",
                 "auto", "-numNeg", "auto", "-numStages", "3", "-w", "4", "-h", "4", "-minHitRate", "0.999",
                 "-maxFalseAlarmRate", "0.5", "-precalcValBufSize", "4096", "-precalcIdxBufSize", "4096",
-                "-acceptanceRatioBreakValue", "-1", "-mode", "ALL"}}));
+                "-acceptanceRatioBreakValue", "-1", "-featureType", "HAAR", "-mode", "ALL"}}));
         QCOMPARE(fileLines(cascade + QStringLiteral("classifier/cascade.xml")),
             (QStringList{"<?xml version=\"1.0\"?>", "<opencv_storage>", "<cascade type_id=\"opencv-haar-classifier\">",
                 "  <stageNum>3</stageNum>", "</cascade>", "<Cascade>kept</Cascade>",
@@ -395,6 +403,48 @@ private slots:
         store.selectCurrentCascade();
         properties->setData(valueOf(205), QStringLiteral("5"), Qt::EditRole);
         QCOMPARE(store.cascadeProperty(205), QStringLiteral("5"));
+    }
+
+    // The stand-in trainer prints what the real one printed in three runs; the stage monitor
+    // follows each and closes with how it ended.
+    void theStageMonitorFollowsRecordedTrainerOutputs()
+    {
+        struct Recording
+        {
+            const char *file;
+            const char *exitCode;
+            const char *stages;
+            std::vector<QPointF> points;
+            QString closingStart;
+        };
+        const Recording recordings[] = {
+            {"goal-reached.log", "0", "6", {{0, 1}, {1, 0.16722408}, {2, 0.024264483}},
+                QStringLiteral("Training finished after 3 of 6 stages: the required false alarm rate 0.015625 is reached")},
+            {"all-stages.log", "0", "2", {{0, 1}, {1, 0.16722408}}, QStringLiteral("Done training procedure.")},
+            {"out-of-negatives.log", "1", "10", {{0, 1}, {1, 0.11269722}, {2, 0.0079119349}},
+                QStringLiteral("Training ended after 3 of 10 stages: ran out of negatives in stage 3: found 16 of the 3000")},
+        };
+        for (const Recording &recording : recordings) {
+            WindowFixture f;
+            const QString cascade = prepare(f);
+            addImages(cascade, {"a.jpg"}, {"n.jpg"});
+            MemTable &properties = f.window->catalogue().store().propertyTable();
+            rastrel::setProperty(properties, 205, QString::fromLatin1(recording.stages));
+            rastrel::setProperty(properties, 216, QStringLiteral("0.5"));
+            qputenv("RASTREL_STANDIN_TRAINER_OUTPUT", QByteArray(RASTREL_TEST_DATA "/training/") + recording.file);
+            qputenv("RASTREL_STANDIN_TRAINER_EXIT", recording.exitCode);
+            runToEnd(f);
+            qunsetenv("RASTREL_STANDIN_TRAINER_OUTPUT");
+            qunsetenv("RASTREL_STANDIN_TRAINER_EXIT");
+
+            QVERIFY(f.child<QDockWidget>("dockStages")->isVisible());
+            auto *monitor = f.child<StageMonitor>("StageMonitor");
+            QCOMPARE(monitor->stageTable()->rowCount(), int(recording.points.size()));
+            QCOMPARE(monitor->stageTable()->item(1, 4)->text(), QString::number(recording.points[1].y(), 'g', 4));
+            QCOMPARE(monitor->chart()->points(), recording.points);
+            QCOMPARE(monitor->progress()->goal(), std::pow(0.5, QByteArray(recording.stages).toInt()));
+            QVERIFY2(monitor->closingSentence().startsWith(recording.closingStart), qPrintable(monitor->closingSentence()));
+        }
     }
 
     void aRunWithoutCascadeOrImagesIsRefused()

@@ -1,0 +1,122 @@
+// Scoring the stock face cascade on a folder of 1,000 photos with rastrel-cli evaluate, against a
+// single-threaded Python loop that decodes each file and runs the detector once with the same
+// settings. The score also sweeps eleven minimum-neighbour settings; the loop gives only one.
+
+#include "benchtiming.h"
+#include "catalogue/memtable.h"
+#include "catalogue/propertytable.h"
+#include "catalogue/tablecolumns.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char *const kFaceCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
+const char *const kPhotos = "/usr/share/doc/opencv-doc/examples/data/";
+// The folder size unless the first argument gives another.
+constexpr int kDefaultImageCount = 1000;
+
+const char *const kPythonLoop = R"(
+import cv2, glob, sys
+classifier = cv2.CascadeClassifier(sys.argv[1])
+found = 0
+for path in sorted(glob.glob(sys.argv[2] + '/*.jpg')):
+    image = cv2.imread(path, cv2.IMREAD_UNCHANGED)
+    found += len(classifier.detectMultiScale(image, 1.1, 3, cv2.CASCADE_DO_CANNY_PRUNING, (8, 8)))
+print(found)
+)";
+
+// Photos of 480 x 360 cut from the sample photos at shifting places, each with a box file.
+void writeFolder(const QString &folder, int imageCount)
+{
+    std::vector<cv::Mat> sources;
+    for (const char *name : {"messi5.jpg", "fruits.jpg", "baboon.jpg", "building.jpg", "home.jpg", "starry_night.jpg"}) {
+        cv::Mat photo = cv::imread(std::string(kPhotos) + name, cv::IMREAD_COLOR);
+        if (!photo.empty()) {
+            cv::Mat large;
+            cv::resize(photo, large, cv::Size(720, 540), 0, 0, cv::INTER_AREA);
+            sources.push_back(large);
+        }
+    }
+    for (int i = 0; i < imageCount; ++i) {
+        const cv::Mat &source = sources[size_t(i) % sources.size()];
+        const cv::Rect cut((i * 7) % 240, (i * 13) % 180, 480, 360);
+        const QString image = folder + QStringLiteral("/photo%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        cv::imwrite(QFile::encodeName(image).toStdString(), source(cut), {cv::IMWRITE_JPEG_QUALITY, 90});
+        QFile boxes(QString(image).replace(QStringLiteral(".jpg"), QStringLiteral(".bboxes.tsv")));
+        QFile labels(QString(image).replace(QStringLiteral(".jpg"), QStringLiteral(".bboxes.labels.tsv")));
+        if (!boxes.open(QIODevice::WriteOnly) || !labels.open(QIODevice::WriteOnly))
+            std::fprintf(stderr, "cannot write the box files of %s\n", qPrintable(image));
+        boxes.write("230\t90\t268\t130\r\n");
+        labels.write("Faces\r\n");
+    }
+}
+
+void writeCatalogue(const QString &exeFolder)
+{
+    rastrel::MemTable list(rastrel::cascadeListColumns());
+    list.appendRow({rastrel::Cell(QStringLiteral("Faces"))});
+    QDir().mkpath(exeFolder + QStringLiteral("cascades/Faces/classifier"));
+    list.saveToBinaryFile(exeFolder + QStringLiteral("cascades/cascadelist.dat"));
+    rastrel::MemTable properties(rastrel::propertyTableColumns());
+    rastrel::fillBuiltinProperties(properties);
+    properties.saveToTextFile(exeFolder + QStringLiteral("cascades/Faces/cascade.txt"));
+    QFile::copy(QString::fromLatin1(kFaceCascade), exeFolder + QStringLiteral("cascades/Faces/classifier/cascade.xml"));
+}
+
+QString runToEnd(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int imageCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultImageCount;
+    QTemporaryDir exe;
+    QTemporaryDir photos;
+    const QString exeFolder = exe.path() + u'/';
+    writeCatalogue(exeFolder);
+    QFile::copy(QStringLiteral(RASTREL_CLI), exeFolder + QStringLiteral("rastrel-cli"));
+    writeFolder(photos.path(), imageCount);
+    std::printf("scoring a face cascade on %d photos of 480 x 360\n", imageCount);
+
+    QString evaluated;
+    QString looped;
+    double evaluate = 1e300;
+    double python = 1e300;
+    // The two take turns, so a change in the machine's load hits both alike.
+    for (int round = 0; round < 2; ++round) {
+        evaluate = std::min(evaluate, bestOf(1, [&] {
+            evaluated = runToEnd(exeFolder + QStringLiteral("rastrel-cli"),
+                {QStringLiteral("evaluate"), QStringLiteral("Faces"), photos.path()});
+        }));
+        python = std::min(python, bestOf(1, [&] {
+            looped = runToEnd(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromLatin1(kPythonLoop), QString::fromLatin1(kFaceCascade), photos.path()});
+        }));
+    }
+    const QString hits = evaluated.section(QStringLiteral("Hits: "), 1, 1).section(u'\n', 0, 0);
+    const QString falseHits = evaluated.section(QStringLiteral("False hits: "), 1, 1).section(u'\n', 0, 0);
+    std::printf("rastrel-cli evaluate (11 settings): %8.0f ms, %s hits + %s false hits\n", evaluate, qPrintable(hits),
+        qPrintable(falseHits));
+    std::printf("python loop (1 setting):            %8.0f ms, %s detections\n", python, qPrintable(looped.trimmed()));
+    std::printf("ratio (python / evaluate): %.2fx (goal: at least 1.5x)\n", python / evaluate);
+    return 0;
+}

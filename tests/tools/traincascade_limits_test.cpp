@@ -1,0 +1,149 @@
+// The trainer's bounds: the feature table's memory budget, the image-pixel limit on background
+// pictures, and negatives that last beyond one pass over the windows.
+#include "cascade.h"
+#include "haarfeature.h"
+#include "negativeminer.h"
+#include "trainingbudget.h"
+#include "trainingerror.h"
+#include "windowevaluation.h"
+
+#include "support/programrun.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace rastrel::traincascade;
+namespace testdata = rastrel::testdata;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Folder {
+public:
+    Folder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "traincascade-limits-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~Folder() { fs::remove_all(m_path); }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    fs::path m_path;
+};
+
+cv::Mat noise(int width, int height, int seed)
+{
+    cv::Mat picture(height, width, CV_8U);
+    cv::RNG random(seed);
+    random.fill(picture, cv::RNG::UNIFORM, 0, 256);
+    return picture;
+}
+
+class PixelLimit {
+public:
+    explicit PixelLimit(const char* value) { setenv("RASTREL_MAX_IMAGE_PIXELS", value, 1); }
+    ~PixelLimit() { unsetenv("RASTREL_MAX_IMAGE_PIXELS"); }
+};
+
+} // namespace
+
+TEST(FeatureTable, CountMatchesTheGeneratedFeatures)
+{
+    for (const auto& [width, height, mode] : {std::tuple{3, 3, HaarMode::All}, {5, 9, HaarMode::All},
+                                              {12, 7, HaarMode::Core}, {24, 24, HaarMode::Basic},
+                                              {13, 13, HaarMode::All}, {20, 11, HaarMode::Core}}) {
+        EXPECT_EQ(haarFeatureCount(width, height, mode), generateHaarFeatures(width, height, mode).size())
+            << width << " x " << height << " " << haarModeName(mode);
+    }
+}
+
+TEST(FeatureTable, AWindowPastTheBudgetIsRefusedBeforeAnyWork)
+{
+    Folder folder;
+    // The inputs do not exist: the budget is checked first.
+    const testdata::ProgramResult run = testdata::runProgram(
+        TRAINCASCADE_PROGRAM, {"-data", folder / "c", "-vec", folder / "none.vec", "-bg", folder / "none.txt", "-w",
+                               "64", "-h", "64", "-maxFeatureTableMb", "100"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find("A 64 x 64 window has "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("more than the budget of 100 MB"), std::string::npos) << run.output;
+
+    TrainingOptions options;
+    options.width = options.height = 24;
+    options.maxFeatureTableMb = 64;
+    EXPECT_NO_THROW(checkFeatureTableBudget(options));
+    options.maxFeatureTableMb = 1;
+    EXPECT_THROW(checkFeatureTableBudget(options), TrainingError);
+}
+
+TEST(BackgroundImages, HeadersGiveTheSizeWithoutDecoding)
+{
+    Folder folder;
+    for (const char* name : {"p.png", "p.jpg", "p.bmp"}) {
+        ASSERT_TRUE(cv::imwrite(folder / name, noise(37, 23, 1)));
+        const auto size = imageHeaderSize(folder / name);
+        ASSERT_TRUE(size.has_value()) << name;
+        EXPECT_EQ(size->first, 37u) << name;
+        EXPECT_EQ(size->second, 23u) << name;
+    }
+    std::ofstream(folder / "text.png") << "not a picture";
+    EXPECT_FALSE(imageHeaderSize(folder / "text.png").has_value());
+    EXPECT_FALSE(imageHeaderSize(folder / "missing.jpg").has_value());
+}
+
+TEST(BackgroundImages, PicturesPastThePixelLimitAreSkippedAndNamed)
+{
+    Folder folder;
+    ASSERT_TRUE(cv::imwrite(folder / "large.jpg", noise(300, 200, 2)));
+    ASSERT_TRUE(cv::imwrite(folder / "small.png", noise(60, 40, 3)));
+    std::ofstream(folder / "bg.txt") << "large.jpg\nsmall.png\n";
+    const PixelLimit limit("50000");
+    std::ostringstream log;
+    const std::vector<BackgroundImage> images = readBackgroundList(folder / "bg.txt", 24, 24, log);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(fs::path(images.front().path).filename(), "small.png");
+    EXPECT_NE(log.str().find("large.jpg\": 300 x 200 is more than the 50000 pixels"), std::string::npos) << log.str();
+
+    std::ofstream(folder / "only.txt") << "large.jpg\n";
+    try {
+        readBackgroundList(folder / "only.txt", 24, 24, log);
+        ADD_FAILURE() << "a list of only oversized pictures was accepted";
+    } catch (const TrainingError& error) {
+        EXPECT_NE(std::string(error.what()).find("1 have more than 50000 pixels"), std::string::npos) << error.what();
+    }
+}
+
+TEST(NegativeMiner, GoesRoundAgainInsteadOfRunningDry)
+{
+    Folder folder;
+    ASSERT_TRUE(cv::imwrite(folder / "bg.png", noise(40, 30, 4)));
+    std::ofstream(folder / "bg.txt") << "bg.png\n";
+    std::ostringstream log;
+    NegativeMiner miner(readBackgroundList(folder / "bg.txt", 12, 12, log), 12, 12);
+    const std::uint64_t perRound = miner.totalWindows();
+    Cascade acceptsAll;
+    acceptsAll.width = acceptsAll.height = 12;
+
+    TrainingSamples samples(12, 12, false);
+    const int wanted = static_cast<int>(3 * perRound);
+    const NegativeMiner::Result result = miner.mine(acceptsAll, wanted, samples, [](int) {});
+    EXPECT_EQ(result.found, wanted);
+    EXPECT_GE(miner.roundsBegun(), 3);
+    // Later rounds look at windows the first did not: shifted grids give other pixels.
+    std::vector<std::vector<int>> distinct;
+    for (int i = 0; i < samples.size(); ++i) {
+        std::vector<int> integral(samples.sum(i), samples.sum(i) + 13 * 13);
+        if (std::find(distinct.begin(), distinct.end(), integral) == distinct.end())
+            distinct.push_back(integral);
+    }
+    EXPECT_GT(distinct.size(), 2 * perRound);
+}
