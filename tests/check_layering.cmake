@@ -15,7 +15,7 @@ set(allowed_picture/ui "base;base/ui;picture")
 set(allowed_annotate "base;catalogue")
 set(allowed_annotate/ui "base;base/ui;browse;browse/ui;catalogue;catalogue/ui;picture;picture/ui;detect;detect/ui;annotate")
 set(allowed_detect "base;browse;catalogue;annotate")
-set(allowed_detect/ui "base;base/ui;browse;browse/ui;catalogue;picture;picture/ui;annotate;detect")
+set(allowed_detect/ui "base;base/ui;browse;browse/ui;catalogue;picture;picture/ui;detect")
 set(allowed_training "base;browse;catalogue")
 set(allowed_training/ui "base;base/ui;catalogue;training")
 
