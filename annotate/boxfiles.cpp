@@ -2,6 +2,7 @@
 
 #include "base/ansi.h"
 #include "base/fields.h"
+#include "base/folderpath.h"
 #include "base/integertext.h"
 #include "base/textfile.h"
 
@@ -26,6 +27,30 @@ QString boxFileOf(const QString &imagePath)
 QString labelFileOf(const QString &imagePath)
 {
     return withExtensionReplaced(imagePath, u".bboxes.labels.tsv");
+}
+
+int renameLabelInFiles(const QString &folder, const QStringList &entries, const QString &oldName,
+    const QString &newName)
+{
+    int changedFiles = 0;
+    for (const QString &entry : entries) {
+        const QString labelFile = labelFileOf(pathInFolder(folder, entry));
+        if (!QFileInfo(labelFile).isFile())
+            continue;
+        TextFileContent content = readTextFile(labelFile);
+        bool replaced = false;
+        for (QString &line : content.lines) {
+            if (line == oldName) {
+                line = newName;
+                replaced = true;
+            }
+        }
+        if (replaced) {
+            writeTextFile(labelFile, content.lines, content.encoding);
+            ++changedFiles;
+        }
+    }
+    return changedFiles;
 }
 
 std::optional<BoxEdges> readBoxLine(QStringView line)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -31,6 +32,11 @@ struct Annotation
 QString withExtensionReplaced(const QString &imagePath, QStringView suffix);
 QString boxFileOf(const QString &imagePath);
 QString labelFileOf(const QString &imagePath);
+
+// Replaces, in the label files of the folder's listed images, every line equal to oldName by
+// newName, keeping each file's encoding; returns how many files were rewritten.
+int renameLabelInFiles(const QString &folder, const QStringList &entries, const QString &oldName,
+    const QString &newName);
 
 // A box-file line: its fields split at TABs and blanks. Fewer than four fields give no box;
 // further fields are ignored; each of the first four must be integer text, or the conversion

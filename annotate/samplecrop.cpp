@@ -11,9 +11,9 @@
 
 namespace rastrel {
 
-QString sampleFolderName(SampleKind kind)
+QString sampleFolder(const CascadeFolder &cascade, SampleKind kind)
 {
-    return kind == SampleKind::Positive ? QStringLiteral("positive_images") : QStringLiteral("negative_images");
+    return kind == SampleKind::Positive ? cascade.positiveImages() : cascade.negativeImages();
 }
 
 int sampleCounterProperty(SampleKind kind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cascadefolder.h"
 #include "base/imagerect.h"
 
 #include <QDateTime>
@@ -10,8 +11,8 @@ namespace rastrel {
 
 enum class SampleKind { Positive, Negative };
 
-// The folder of a kind's crops inside the cascade's folder: "positive_images" or "negative_images".
-QString sampleFolderName(SampleKind kind);
+// The folder of a kind's crops inside the cascade's folder.
+QString sampleFolder(const CascadeFolder &cascade, SampleKind kind);
 // The training property counting a kind's crops: 203 numPos or 204 numNeg.
 int sampleCounterProperty(SampleKind kind);
 

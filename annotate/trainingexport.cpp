@@ -4,7 +4,7 @@
 #include "base/error.h"
 #include "base/fields.h"
 #include "base/textfile.h"
-#include "browse/filelist.h"
+#include "base/folderpath.h"
 
 #include <QDir>
 #include <QFile>

@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     window.show();
     rastrel::CascadeStore &store = window.catalogue().store();
     store.createCascade(QStringLiteral("Faces"), QStringLiteral("24"), QStringLiteral("24"));
-    const QString classifierFolder = store.cascadePath(QStringLiteral("Faces")) + QStringLiteral("classifier");
+    const QString classifierFolder = rastrel::CascadeFolder(store.cascadePath(QStringLiteral("Faces"))).classifierFolder();
     QDir().mkpath(classifierFolder);
     QFile::copy(QString::fromLatin1(kFaceCascade), classifierFolder + QStringLiteral("/cascade.xml"));
 

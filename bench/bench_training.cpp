@@ -3,6 +3,7 @@
 // Usage: bench_training [MEGABYTES]   (the size of the sample files to merge, 1024 by default);
 // BENCH_HIDDEN=1 keeps the console's window hidden, which leaves the painting out.
 
+#include "base/samplefileformat.h"
 #include "base/ui/statusline.h"
 #include "training/commandrunner.h"
 #include "training/samplefiles.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QtEndian>
 
 #include <sys/resource.h>
 
@@ -57,10 +57,7 @@ QStringList writeSampleFiles(const QString &folder, qint64 megabytes)
         const qint64 count = std::min(samplesLeft, samplesPerFile);
         QFile file(QStringLiteral("%1/image%2.jpg.vec").arg(folder).arg(index, 3, 10, QLatin1Char('0')));
         file.open(QIODevice::WriteOnly);
-        QByteArray header(12, '\0');
-        qToLittleEndian<qint32>(qint32(count), header.data());
-        qToLittleEndian<qint32>(kVectorSize, header.data() + 4);
-        file.write(header);
+        file.write(QByteArray::fromStdString(rastrel::samplefile::encodeHeader({qint32(count), kVectorSize})));
         for (qint64 i = 0; i < count; ++i)
             file.write(sample);
         files.append(file.fileName());

@@ -175,18 +175,6 @@ bool naturalNameLess(QStringView a, QStringView b)
     return byKey != 0 ? byKey < 0 : a < b;
 }
 
-QString pathInFolder(const QString &folder, const QString &item)
-{
-    if (folder.endsWith(u'/'))
-        return folder + item;
-    return folder + u'/' + item;
-}
-
-QString folderPart(const QString &path)
-{
-    return path.left(path.lastIndexOf(u'/') + 1);
-}
-
 int indexOfFileName(const QStringList &entries, QStringView name)
 {
     for (int i = 0; i < entries.size(); ++i)

@@ -21,12 +21,6 @@ bool naturalNameLess(QStringView a, QStringView b);
 // The bytes whose plain order is the natural order of the names (ties aside).
 QByteArray naturalSortKey(QStringView name);
 
-// The folder text, a trailing path delimiter when missing, then the item.
-QString pathInFolder(const QString &folder, const QString &item);
-
-// Everything up to and including the last path delimiter.
-QString folderPart(const QString &path);
-
 // Position of the entry equal to name without regard to letter case, or -1.
 int indexOfFileName(const QStringList &entries, QStringView name);
 

@@ -1,12 +1,10 @@
 #include "catalogue/cascadestore.h"
 
-#include "annotate/boxfiles.h"
 #include "base/ansi.h"
 #include "base/error.h"
 #include "base/integertext.h"
 #include "base/messages.h"
 #include "base/textfile.h"
-#include "browse/filelist.h"
 #include "catalogue/catalogueview.h"
 #include "catalogue/propertytable.h"
 #include "catalogue/sizelist.h"
@@ -60,11 +58,6 @@ QString keepAside(const QString &path, const QString &what)
 
 } // namespace
 
-QString trainedCascadeFile(const QString &cascadeFolder)
-{
-    return cascadeFolder + QStringLiteral("classifier/cascade.xml");
-}
-
 QString folderNameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty())
@@ -88,20 +81,9 @@ CascadeStore::CascadeStore(const QString &exeFolder, CatalogueView &view)
     QObject::connect(&m_cascadeList, &MemTable::currentRowChanged, [this] { m_listPastEnd = false; });
 }
 
-QString cascadePathIn(const QString &exeFolder, const QString &value)
-{
-    QString path = exeFolder;
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    path += QStringLiteral("cascades/") + value;
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
-
 QString CascadeStore::cascadePath(const QString &value) const
 {
-    return cascadePathIn(m_exeFolder, value);
+    return CascadeFolder(m_exeFolder, value).path();
 }
 
 int CascadeStore::findProperty(int fieldIndex) const
@@ -342,10 +324,10 @@ void CascadeStore::createCascade(const QString &name, const QString &widthText, 
         setCascadeProperty(property, sampleHeight);
     m_view.setMarkerSize(sample.width(), sample.height());
 
-    const QString folder = cascadePath(QString()) + name + u'/';
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Cannot create the folder %1").arg(folder));
-    m_propertyTable.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+    const CascadeFolder folder(m_exeFolder, name);
+    if (!QDir().mkpath(folder.path()))
+        throw Error(QStringLiteral("Cannot create the folder %1").arg(folder.path()));
+    m_propertyTable.saveToTextFile(folder.propertyFile());
     saveCascadeList();
     m_cascadeColors.setColorText(name, QStringLiteral("clGreen"));
 }
@@ -431,34 +413,10 @@ bool CascadeStore::renameCascade(const QString &oldName, const QString &newName)
     setCascadeProperty(kNameProperty, newName);
     m_view.showCascadeLabel(newName);
     if (answer == MessageButton::Ok) {
-        const int changed = renameLabelInFiles(oldName, newName);
+        const int changed = m_view.renameLabelInImageFiles(oldName, newName);
         m_view.setStatus(QStringLiteral("Total #%1  *..bboxes.labels.tsv files were changed.").arg(changed));
     }
     return true;
-}
-
-int CascadeStore::renameLabelInFiles(const QString &oldName, const QString &newName)
-{
-    int changedFiles = 0;
-    const QString folder = m_view.imageFolderText();
-    for (const QString &entry : m_view.imageListEntries()) {
-        const QString labelFile = labelFileOf(pathInFolder(folder, entry));
-        if (!QFileInfo(labelFile).isFile())
-            continue;
-        TextFileContent content = readTextFile(labelFile);
-        bool replaced = false;
-        for (QString &line : content.lines) {
-            if (line == oldName) {
-                line = newName;
-                replaced = true;
-            }
-        }
-        if (replaced) {
-            writeTextFile(labelFile, content.lines, content.encoding);
-            ++changedFiles;
-        }
-    }
-    return changedFiles;
 }
 
 } // namespace rastrel

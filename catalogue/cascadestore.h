@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cascadefolder.h"
 #include "catalogue/colorlist.h"
 #include "catalogue/memtable.h"
 
@@ -8,13 +9,6 @@
 namespace rastrel {
 
 class CatalogueView;
-
-// The folder of the cascade named value under the program folder exeFolder (ending in a
-// delimiter), with a trailing delimiter; the cascades folder itself for empty text.
-QString cascadePathIn(const QString &exeFolder, const QString &value);
-
-// The trained cascade file in a cascade's folder (ending in a delimiter).
-QString trainedCascadeFile(const QString &cascadeFolder);
 
 // Why a listed name cannot name a folder inside the cascades folder ("..", "a/b", blanks), or
 // empty text when it can. Such a name is never used as a path.
@@ -46,8 +40,8 @@ public:
     void setCascadeProperty(int fieldIndex, const QString &value);
 
     QString defaultCascadeFile() const { return m_exeFolder + QStringLiteral("defaultcascade.dat"); }
-    QString cascadeListFile() const { return cascadePath(QString()) + QStringLiteral("cascadelist.dat"); }
-    QString propertyFile(const QString &name) const { return cascadePath(name) + QStringLiteral("cascade.txt"); }
+    QString cascadeListFile() const { return CascadeFolder::cascadeListFile(m_exeFolder); }
+    QString propertyFile(const QString &name) const { return CascadeFolder(m_exeFolder, name).propertyFile(); }
     // The name of the list's current row; empty with an empty list.
     QString currentCascadeName() const;
     // Whether the list stands on a cascade: it is not empty and has not moved past its last row.
@@ -80,9 +74,6 @@ public:
     // its name (property 1), saves the property file and takes over a changed colour. Returns
     // whether the colour changed.
     bool applyPropertyEdit(int editedProperty);
-    // Replaces, in the label files of the listed images, every line equal to oldName by newName;
-    // returns how many files were rewritten.
-    int renameLabelInFiles(const QString &oldName, const QString &newName);
 
 private:
     int findProperty(int fieldIndex) const;

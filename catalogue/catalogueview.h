@@ -18,9 +18,10 @@ public:
     virtual void setMarkerSize(int width, int height) = 0;
     // The annotation label box (and the selected annotation, when there is one) take the name.
     virtual void showCascadeLabel(const QString &name) = 0;
-    // The path box's text and the image list's entries: the folder of the label files.
-    virtual QString imageFolderText() const = 0;
-    virtual QStringList imageListEntries() const = 0;
+    // A cascade was renamed and the user asked to carry the name over to the annotations:
+    // rewrites every label oldName as newName in the label files of the listed images and
+    // returns how many files changed.
+    virtual int renameLabelInImageFiles(const QString &oldName, const QString &newName) = 0;
     virtual Messages &messages() = 0;
 };
 

@@ -21,8 +21,8 @@ public:
     void setStatus(const QString &) override {}
     void setMarkerSize(int, int) override {}
     void showCascadeLabel(const QString &) override {}
-    QString imageFolderText() const override { return {}; }
-    QStringList imageListEntries() const override { return {}; }
+    // Without a window no images are listed, so there is no label file to rewrite.
+    int renameLabelInImageFiles(const QString &, const QString &) override { return 0; }
     Messages &messages() override { return *this; }
 
     void showMessage(const QString &text) override

@@ -1,5 +1,6 @@
 #include "detect/cascadewalk.h"
 
+#include "base/cascadefolder.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/colortext.h"
 #include "catalogue/propertytable.h"
@@ -21,19 +22,19 @@ quint32 cascadeBoxColor(const QString &colorProperty)
     return colorFromText(colorProperty.trimmed()).value_or(kGreen);
 }
 
-void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, const CascadeChoice &choice,
+void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, const CascadeChoice &choice,
     ClassifierCache &classifiers, const DecodedImage &image, const std::function<void(const QString &)> &log,
     const std::function<void(const CascadeDetections &)> &found)
 {
     detectWithCascades(
-        cascadeList, exeFolder, choice,
+        cascadeList, dataFolder, choice,
         [&classifiers](const QString &cascadeFile, const DecodedImage &decoded) {
             return classifiers.detect(cascadeFile, decoded);
         },
         image, log, found);
 }
 
-void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, const CascadeChoice &choice,
+void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, const CascadeChoice &choice,
     const CascadeDetector &detect, const DecodedImage &image, const std::function<void(const QString &)> &log,
     const std::function<void(const CascadeDetections &)> &found)
 {
@@ -43,14 +44,14 @@ void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, c
         const QString name = cascadeList.text(row, 0);
         if ((!choice.onlyNames.isEmpty() && !choice.onlyNames.contains(name)) || !folderNameProblem(name).isEmpty())
             continue;
-        const QString folder = cascadePathIn(exeFolder, name);
-        const QString propertyFile = folder + QStringLiteral("cascade.txt");
+        const CascadeFolder folder(dataFolder, name);
+        const QString propertyFile = folder.propertyFile();
         if (!QFileInfo::exists(propertyFile))
             continue;
         properties.loadFromTextFile(propertyFile);
         if (choice.onlyNames.isEmpty() && propertyValue(properties, kEnabledProperty).toLower() != u"true")
             continue;
-        const QString cascadeFile = trainedCascadeFile(folder);
+        const QString cascadeFile = folder.classifierFile();
         if (!QFileInfo(cascadeFile).isFile())
             continue;
         log(QStringLiteral("Loading cascade: ") + cascadeFile);

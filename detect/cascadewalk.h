@@ -38,7 +38,7 @@ struct CascadeChoice
 // decoded, never at another cascade's boxes. log gets "Loading cascade: " and "total found: "
 // lines; found gets each cascade's detections as soon as it ran. An error (a damaged
 // cascade.txt, a cascade file the detector cannot load) ends the walk and is thrown.
-void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, const CascadeChoice &choice,
+void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, const CascadeChoice &choice,
     ClassifierCache &classifiers, const DecodedImage &image, const std::function<void(const QString &)> &log,
     const std::function<void(const CascadeDetections &)> &found);
 
@@ -46,7 +46,7 @@ void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, c
 using CascadeDetector = std::function<std::vector<ImageRect>(const QString &cascadeFile, const DecodedImage &image)>;
 
 // The same walk with the cascade files run by detect.
-void detectWithCascades(const MemTable &cascadeList, const QString &exeFolder, const CascadeChoice &choice,
+void detectWithCascades(const MemTable &cascadeList, const QString &dataFolder, const CascadeChoice &choice,
     const CascadeDetector &detect, const DecodedImage &image, const std::function<void(const QString &)> &log,
     const std::function<void(const CascadeDetections &)> &found);
 

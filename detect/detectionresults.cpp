@@ -5,7 +5,7 @@
 #include "base/fields.h"
 #include "base/integertext.h"
 #include "base/textfile.h"
-#include "browse/filelist.h"
+#include "base/folderpath.h"
 
 #include <QFile>
 #include <QFileInfo>

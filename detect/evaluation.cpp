@@ -2,6 +2,7 @@
 
 #include "annotate/boxfiles.h"
 #include "base/error.h"
+#include "base/folderpath.h"
 #include "browse/filelist.h"
 #include "detect/classifiercache.h"
 #include "detect/picture.h"

@@ -1,23 +1,46 @@
-# Enforces the layering by includes:
-# - a file of the core library (any file outside a ui/ folder) includes no widgets header;
-# - base/ includes no other folder of the project;
-# - no feature folder includes app/, which sits on top.
+cmake_minimum_required(VERSION 3.25)
+# Enforces the layering by includes, the same directions the libraries are linked in:
+# - a file of a plain library (any file outside a ui/ folder) includes no widgets header;
+# - each folder includes only the folders it builds on (the table below); app/ sits on top.
 set(widget_headers "QtWidgets|QWidget|QMainWindow|QDialog|QApplication|QMessageBox|QLabel|QPushButton|QLineEdit|QComboBox|QListWidget|QTreeView|QTableView|QProgressBar|QStatusBar|QToolBar|QToolButton|QSplitter|QScrollArea|QSlider|QPlainTextEdit|QFileDialog|QStyledItemDelegate")
-set(project_folders "app|base|browse|catalogue|detect|annotate|picture|training|tools")
+
+set(allowed_base "")
+set(allowed_base/ui "base")
+set(allowed_browse "base")
+set(allowed_browse/ui "base;base/ui;browse")
+set(allowed_catalogue "base")
+set(allowed_catalogue/ui "base;base/ui;catalogue")
+set(allowed_picture "base")
+set(allowed_picture/ui "base;base/ui;picture")
+set(allowed_annotate "base;catalogue")
+set(allowed_annotate/ui "base;base/ui;browse;browse/ui;catalogue;catalogue/ui;picture;picture/ui;detect;detect/ui;annotate")
+set(allowed_detect "base;browse;catalogue;annotate")
+set(allowed_detect/ui "base;base/ui;browse;browse/ui;catalogue;picture;picture/ui;detect")
+set(allowed_training "base;browse;catalogue")
+set(allowed_training/ui "base;base/ui;catalogue;training")
+
 set(offenders "")
-foreach(folder base app browse catalogue detect annotate picture training)
+foreach(folder base browse catalogue picture detect annotate training)
     file(GLOB_RECURSE files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
     foreach(file ${files})
+        set(layer ${folder})
+        if(file MATCHES "/${folder}/ui/")
+            set(layer ${folder}/ui)
+        endif()
         file(STRINGS "${file}" lines REGEX "^#include")
         foreach(line ${lines})
-            if(NOT file MATCHES "/ui/" AND NOT file MATCHES "/main\\.cpp$" AND line MATCHES "<(${widget_headers})[>/]")
+            if(NOT layer MATCHES "/ui$" AND line MATCHES "<(${widget_headers})[>/]")
                 list(APPEND offenders "${file}: ${line} (widgets in plain code)")
             endif()
-            if(folder STREQUAL "base" AND line MATCHES "\"(${project_folders})/" AND NOT line MATCHES "\"base/")
-                list(APPEND offenders "${file}: ${line} (base/ uses another folder)")
-            endif()
-            if(NOT folder STREQUAL "app" AND line MATCHES "\"app/")
-                list(APPEND offenders "${file}: ${line} (a feature uses app/)")
+            if(line MATCHES "#include \"([a-z]+)/(ui/)?")
+                set(used ${CMAKE_MATCH_1})
+                if(CMAKE_MATCH_2)
+                    set(used ${used}/ui)
+                endif()
+                if(used MATCHES "^(app|base|browse|catalogue|picture|detect|annotate|training|tools)(/ui)?$"
+                        AND NOT used STREQUAL layer AND NOT used IN_LIST allowed_${layer})
+                    list(APPEND offenders "${file}: ${line} (${layer} may not use ${used})")
+                endif()
             endif()
         endforeach()
     endforeach()

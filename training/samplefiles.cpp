@@ -1,13 +1,13 @@
 #include "training/samplefiles.h"
 
 #include "base/error.h"
+#include "base/samplefileformat.h"
 #include "base/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtEndian>
 
 #include <limits>
 #include <vector>
@@ -39,11 +39,12 @@ SampleFile readSampleHeader(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open the sample file \"%1\". %2").arg(shown(path), file.errorString()));
     const qint64 size = file.size();
-    char header[kSampleHeaderSize];
-    if (size < kSampleHeaderSize || file.read(header, kSampleHeaderSize) != kSampleHeaderSize)
+    char header[samplefile::kHeaderSize];
+    if (size < samplefile::kHeaderSize || file.read(header, samplefile::kHeaderSize) != samplefile::kHeaderSize)
         throw Error(QStringLiteral("Cannot merge the sample file \"%1\": it is shorter than a sample file header.")
                         .arg(shown(path)));
-    SampleFile sample{path, qFromLittleEndian<qint32>(header), qFromLittleEndian<qint32>(header + 4)};
+    const samplefile::Header decoded = samplefile::decodeHeader(header);
+    SampleFile sample{path, decoded.count, decoded.vectorSize};
     if (sample.count < 0)
         throw Error(QStringLiteral("Cannot merge the sample file \"%1\": its header holds a negative sample count (%2).")
                         .arg(shown(path))
@@ -53,7 +54,7 @@ SampleFile readSampleHeader(const QString &path)
                         .arg(shown(path))
                         .arg(sample.vectorSize));
     // Both factors fit 32 bits, so the product fits 64.
-    const qint64 expected = kSampleHeaderSize + qint64(sample.count) * (1 + 2 * qint64(std::max(sample.vectorSize, 0)));
+    const qint64 expected = samplefile::kHeaderSize + qint64(sample.count) * samplefile::recordSize(std::max(sample.vectorSize, 0));
     if (expected != size)
         throw Error(QStringLiteral("Cannot merge the sample file \"%1\": its header counts %2 samples of vector size %3 "
                                    "(%4 bytes), but the file holds %5 bytes.")
@@ -68,7 +69,7 @@ SampleFile readSampleHeader(const QString &path)
 void appendSamples(const SampleFile &input, QSaveFile &output, std::vector<char> &buffer)
 {
     QFile file(input.path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(kSampleHeaderSize))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(samplefile::kHeaderSize))
         throw Error(QStringLiteral("Cannot open the sample file \"%1\". %2").arg(shown(input.path), file.errorString()));
     qint64 count;
     while ((count = file.read(buffer.data(), qint64(buffer.size()))) > 0) {
@@ -99,7 +100,7 @@ QStringList mergeableSampleFiles(const QString &folder)
     QStringList files;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        if (entry.fileName().endsWith(QLatin1String(".vec")) && entry.size() > kSampleHeaderSize)
+        if (entry.fileName().endsWith(QLatin1String(".vec")) && entry.size() > samplefile::kHeaderSize)
             files.append(entry.filePath());
     }
     return files;
@@ -148,9 +149,7 @@ SampleMergeResult mergeSampleFiles(const QStringList &inputs, const QString &out
     result.sampleCount = std::int32_t(total);
     result.fileCount = int(files.size());
 
-    QByteArray header(kSampleHeaderSize, '\0');
-    qToLittleEndian<qint32>(result.sampleCount, header.data());
-    qToLittleEndian<qint32>(result.vectorSize, header.data() + 4);
+    const QByteArray header = QByteArray::fromStdString(samplefile::encodeHeader({result.sampleCount, result.vectorSize}));
 
     QSaveFile merged(output);
     if (!merged.open(QIODevice::WriteOnly))

@@ -7,10 +7,6 @@
 
 namespace rastrel {
 
-// Sample files hold a 12-byte little-endian header (sample count, vector size, two reserved 16-bit
-// fields) and then, for every sample, one gap byte and vector-size 16-bit values.
-constexpr qint64 kSampleHeaderSize = 12;
-
 struct SampleMergeResult
 {
     std::int32_t sampleCount = 0;

@@ -1,5 +1,6 @@
 #include "training/samplegeneration.h"
 
+#include "base/cascadefolder.h"
 #include "base/commandline.h"
 #include "catalogue/memtable.h"
 #include "catalogue/propertytable.h"
@@ -40,7 +41,7 @@ PropertyDictionary sampleDictionary(const MemTable &properties, const QString &c
     for (int row = 0; row < properties.rowCount(); ++row)
         dictionary.set(properties.text(row, FieldName), properties.text(row, FieldValue));
     dictionary.set(QStringLiteral("cascadedir"), cascadeFolder);
-    dictionary.set(QStringLiteral("classifier"), cascadeFolder + QStringLiteral("classifier"));
+    dictionary.set(QStringLiteral("classifier"), CascadeFolder(cascadeFolder).classifierFolder());
     return dictionary;
 }
 

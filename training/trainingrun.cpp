@@ -2,6 +2,7 @@
 
 #include "base/integertext.h"
 #include "base/textfile.h"
+#include "base/folderpath.h"
 #include "browse/filelist.h"
 #include "catalogue/propertytable.h"
 #include "training/preflight.h"
@@ -169,7 +170,7 @@ TrainingRun::TrainingRun(const QString &exeFolder, const QString &cascadeFolder,
     TrainingOutput &output, QObject *parent)
     : QObject(parent)
     , m_exeFolder(exeFolder)
-    , m_cascadeFolder(cascadeFolder)
+    , m_cascade(cascadeFolder)
     , m_properties(properties.columns())
     , m_output(output)
     , m_runner(exeFolder, [this](const QString &line) {
@@ -227,9 +228,9 @@ QString TrainingRun::expandPlaceholders(QString text) const
     for (const Placeholder &placeholder : kPlaceholders) {
         QString value;
         if (placeholder.fieldIndex == 0)
-            value = m_cascadeFolder;
+            value = m_cascade.path();
         else if (placeholder.fieldIndex == -1)
-            value = m_cascadeFolder + QStringLiteral("classifier");
+            value = m_cascade.classifierFolder();
         else
             value = property(placeholder.fieldIndex);
         const QString name = QString::fromUtf16(placeholder.text);
@@ -298,18 +299,17 @@ void TrainingRun::start()
 void TrainingRun::prepare()
 {
     TextFileContent script = readTextFile(m_exeFolder + QStringLiteral("m.cmd.temp"));
-    for (const QString &folder : {QStringLiteral("classifier"), QStringLiteral("positive_images"),
-             QStringLiteral("negative_images")}) {
-        if (!QDir().mkpath(m_cascadeFolder + folder))
-            throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(m_cascadeFolder + folder)));
+    for (const QString &folder : {m_cascade.classifierFolder(), m_cascade.positiveImages(), m_cascade.negativeImages()}) {
+        if (!QDir().mkpath(folder))
+            throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
     }
     for (QString &line : script.lines)
         line = expandPlaceholders(line);
 
-    const int positives = countImages(m_cascadeFolder + QStringLiteral("positive_images"), kPositiveCountProperty, QStringLiteral("No positive images found.\r\nYou must add positive images to run training!"));
+    const int positives = countImages(m_cascade.positiveImages(), kPositiveCountProperty, QStringLiteral("No positive images found.\r\nYou must add positive images to run training!"));
     for (QString &line : script.lines)
         line.replace(QStringLiteral("%numPos%"), QString::number(positives), Qt::CaseInsensitive);
-    const int negatives = countImages(m_cascadeFolder + QStringLiteral("negative_images"), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
+    const int negatives = countImages(m_cascade.negativeImages(), kNegativeCountProperty, QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
     const PreflightFindings findings = checkBeforeTraining(m_properties, negatives);
     if (!findings.refusal.isEmpty())
         throw Error(findings.refusal);
@@ -330,8 +330,8 @@ void TrainingRun::prepare()
     m_output.resetGauge(GaugeId::Neg, kRunningColour, gaugeMaximum(kNegativeCountProperty));
     m_output.resetGauge(GaugeId::Sample, kRunningColour, gaugeMaximum(kPositiveCountProperty));
 
-    writeImageList(m_cascadeFolder + QStringLiteral("negative_images"), m_exeFolder + QStringLiteral("negatives.txt"));
-    writeImageList(m_cascadeFolder + QStringLiteral("positive_images"), m_exeFolder + QStringLiteral("positives.txt"));
+    writeImageList(m_cascade.negativeImages(), m_exeFolder + QStringLiteral("negatives.txt"));
+    writeImageList(m_cascade.positiveImages(), m_exeFolder + QStringLiteral("positives.txt"));
 }
 
 void TrainingRun::writeImageList(const QString &folder, const QString &listFile)
@@ -352,10 +352,10 @@ void TrainingRun::prepareSamples()
     m_output.outLine(QStringLiteral("Random seed: %1").arg(m_seed));
     QRandomGenerator random(m_seed);
     writePathList(m_exeFolder + QStringLiteral("samplesneg.txt"),
-        negativesListLines(imagePaths(m_cascadeFolder + QStringLiteral("negative_images")), m_exeFolder,
+        negativesListLines(imagePaths(m_cascade.negativeImages()), m_exeFolder,
             kNegativesListLines, [&random](int count) { return int(random.bounded(count)); }));
 
-    m_positives = imagePaths(m_cascadeFolder + QStringLiteral("positive_images"));
+    m_positives = imagePaths(m_cascade.positiveImages());
     const int samples = wholeNumberProperty(m_properties, kSamplesProperty);
     if (samples < 0)
         throw Error(QStringLiteral("The number of samples to generate (%1) cannot be negative.").arg(samples));
@@ -372,7 +372,7 @@ void TrainingRun::startNextSample()
         m_exeFolder + QStringLiteral("samples/") + QFileInfo(positive).fileName() + QStringLiteral(".vec"),
         m_sampleShares[std::size_t(i)], m_seed + quint32(i)};
     m_output.outLine(QStringLiteral("Processing sample #") + QString::number(i));
-    m_runner.start(QStringLiteral("cmd"), sampleCommandArguments(sampleDictionary(m_properties, m_cascadeFolder), job));
+    m_runner.start(QStringLiteral("cmd"), sampleCommandArguments(sampleDictionary(m_properties, m_cascade.path()), job));
 }
 
 void TrainingRun::mergeSamples()
@@ -400,13 +400,13 @@ void TrainingRun::setClassifiersAside()
 {
     // The working cascade stays until the run has made a new one: its files wait in previous/.
     m_output.setStatus(QStringLiteral("Clearing classifier file path..."));
-    const QString classifier = m_cascadeFolder + QStringLiteral("classifier");
-    const int moved = moveCascadeFiles(classifier, classifier + QStringLiteral("/previous"));
+    const QString classifier = m_cascade.classifierFolder();
+    const int moved = moveCascadeFiles(classifier, m_cascade.previousClassifierFolder());
     m_classifiersSetAside = moved > 0;
     if (m_classifiersSetAside)
         m_output.outLine(QStringLiteral("Log: Moved the previous cascade files (%1) to %2")
                              .arg(moved)
-                             .arg(QDir::toNativeSeparators(classifier + QStringLiteral("/previous"))));
+                             .arg(QDir::toNativeSeparators(m_cascade.previousClassifierFolder())));
 }
 
 void TrainingRun::startTraining()
@@ -437,7 +437,7 @@ void TrainingRun::commandEnded(const CommandEnd &end)
                 startTraining();
             return;
         } else {
-            const bool written = QFileInfo(m_cascadeFolder + QStringLiteral("classifier/cascade.xml")).isFile();
+            const bool written = QFileInfo(m_cascade.classifierFile()).isFile();
             outcome = m_trainerOutput.outcome(end.exitCode, written, outcome.stagesAsked);
         }
     } catch (const std::exception &error) {
@@ -455,11 +455,11 @@ void TrainingRun::finish(RunOutcome outcome)
     m_step = Step::Idle;
     try {
         if (trainerRan) {
-            if (QFileInfo(m_cascadeFolder + QStringLiteral("classifier/cascade.xml")).isFile()) {
+            if (QFileInfo(m_cascade.classifierFile()).isFile()) {
                 adjustTrainedCascade();
                 if (m_classifiersSetAside)
                     m_output.outLine(QStringLiteral("Log: The new cascade.xml replaces the previous one, which is kept in ")
-                        + QDir::toNativeSeparators(m_cascadeFolder + QStringLiteral("classifier/previous")));
+                        + QDir::toNativeSeparators(m_cascade.previousClassifierFolder()));
             } else {
                 restorePreviousClassifiers();
             }
@@ -492,21 +492,21 @@ void TrainingRun::endRun()
 
 void TrainingRun::restorePreviousClassifiers()
 {
-    const QString classifier = m_cascadeFolder + QStringLiteral("classifier");
+    const QString classifier = m_cascade.classifierFolder();
     if (!m_classifiersSetAside) {
         m_output.outLine(QStringLiteral("Log: No cascade.xml was made; there was no previous cascade to put back."));
         return;
     }
     // What the run left besides (stage files of a run that made no cascade) makes room for it.
     removeFilesWithExtension(classifier, QStringLiteral(".xml"));
-    moveCascadeFiles(classifier + QStringLiteral("/previous"), classifier);
+    moveCascadeFiles(m_cascade.previousClassifierFolder(), classifier);
     m_output.outLine(QStringLiteral("Log: No cascade.xml was made; the previous cascade files are back in ")
         + QDir::toNativeSeparators(classifier));
 }
 
 void TrainingRun::adjustTrainedCascade()
 {
-    const QString path = m_cascadeFolder + QStringLiteral("classifier/cascade.xml");
+    const QString path = m_cascade.classifierFile();
     TextFileContent cascade = readTextFile(path);
     for (QString &line : cascade.lines)
         line.replace(QStringLiteral("<cascade>"), QStringLiteral("<cascade type_id=\"opencv-haar-classifier\">"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cascadefolder.h"
 #include "base/error.h"
 #include "catalogue/memtable.h"
 #include "training/commandrunner.h"
@@ -110,7 +111,7 @@ private:
     void adjustTrainedCascade();
 
     QString m_exeFolder;
-    QString m_cascadeFolder;
+    CascadeFolder m_cascade;
     MemTable m_properties;
     TrainingOutput &m_output;
     CommandRunner m_runner;

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QDir>
 
 namespace rastrel {
@@ -69,13 +70,13 @@ bool SampleCropper::saveCrop(const ImageRect &region, int index)
     const SampleKind kind = m_positiveMode->isChecked() ? SampleKind::Positive : SampleKind::Negative;
     const int counter = sampleCounterProperty(kind);
     const QString counterText = m_store.cascadeProperty(counter);
-    const QString folder = m_store.cascadePath(m_store.currentCascadeName()) + sampleFolderName(kind);
+    const QString folder = sampleFolder(CascadeFolder(m_store.cascadePath(m_store.currentCascadeName())), kind);
     const int count = startingSampleCount(counterText, folder) + 1;
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(folder));
     writeSampleJpeg(cutRegion(m_canvas.picture(), region), folder + u'/' + fileName);
     m_store.setCascadeProperty(counter, QString::number(count));
-    emit status(fileName + QStringLiteral("  saved;  ") + sampleFolderName(kind) + QStringLiteral(" count: ")
+    emit status(fileName + QStringLiteral("  saved;  ") + QFileInfo(folder).fileName() + QStringLiteral(" count: ")
         + QString::number(count));
     return true;
 }

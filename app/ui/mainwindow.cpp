@@ -1,5 +1,6 @@
 #include "app/ui/mainwindow.h"
 
+#include "annotate/boxfiles.h"
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/annotationpanel.h"
 #include "annotate/ui/samplecropper.h"
@@ -7,6 +8,7 @@
 #include "annotate/ui/selectionmarker.h"
 #include "app/ui/maintoolbar.h"
 #include "app/ui/windowsettings.h"
+#include "base/buildinfo.h"
 #include "base/messages.h"
 #include "base/ui/statusline.h"
 #include "base/ui/titlelabel.h"
@@ -43,7 +45,8 @@ namespace rastrel {
 
 namespace {
 
-const QString kDesignedCaption = QStringLiteral("rastrel@example.org - Rastrel v0.0.0.11b - Images Tagging Taglune : ");
+const QString kDesignedCaption = QStringLiteral("rastrel@example.org - Rastrel v%1 - Images Tagging Taglune : ")
+                                      .arg(QLatin1String(kVersion));
 
 QSplitter *makeSplitter(const QString &name, Qt::Orientation orientation, int handleWidth, QWidget *parent)
 {
@@ -64,9 +67,9 @@ QVBoxLayout *stackLayout(QWidget *owner, int margin = 0, int spacing = 0)
 
 } // namespace
 
-MainWindow::MainWindow(const QString &exeFolder, Messages &messages, QWidget *parent)
+MainWindow::MainWindow(const QString &dataFolder, Messages &messages, QWidget *parent)
     : QMainWindow(parent)
-    , m_exeFolder(exeFolder.endsWith(u'/') ? exeFolder : exeFolder + u'/')
+    , m_exeFolder(dataFolder.endsWith(u'/') ? dataFolder : dataFolder + u'/')
     , m_messages(messages)
     , m_caption(kDesignedCaption)
 {
@@ -343,9 +346,9 @@ void MainWindow::showCascadeLabel(const QString &name)
     m_annotationBoxes->labelSelected(name);
 }
 
-QString MainWindow::imageFolderText() const
+int MainWindow::renameLabelInImageFiles(const QString &oldName, const QString &newName)
 {
-    return m_browser->pathText();
+    return renameLabelInFiles(m_browser->pathText(), m_browser->imageListEntries(), oldName, newName);
 }
 
 QStringList MainWindow::imageListEntries() const

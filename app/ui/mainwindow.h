@@ -35,8 +35,9 @@ class MainWindow : public QMainWindow, public CatalogueView
     Q_OBJECT
 
 public:
-    // exeFolder is the program's own folder: settings, tables and cascades live there.
-    MainWindow(const QString &exeFolder, Messages &messages, QWidget *parent = nullptr);
+    // dataFolder holds the settings, tables, training files and cascades: the program's own
+    // folder in a portable layout, the per-user data folder in an installed one.
+    MainWindow(const QString &dataFolder, Messages &messages, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     QString exeFolder() const { return m_exeFolder; }
@@ -53,6 +54,7 @@ public:
     TrainingPanel &training() { return *m_trainingPanel; }
     AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
     SelectionMarker &selectionMarker() { return *m_selectionMarker; }
+    QStringList imageListEntries() const;
     SampleCropper &cropper() { return *m_cropper; }
 
     // What the catalogue needs from the window.
@@ -60,8 +62,7 @@ public:
     void setStatus(const QString &text) override;
     void setMarkerSize(int width, int height) override;
     void showCascadeLabel(const QString &name) override;
-    QString imageFolderText() const override;
-    QStringList imageListEntries() const override;
+    int renameLabelInImageFiles(const QString &oldName, const QString &newName) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

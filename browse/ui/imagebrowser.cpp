@@ -1,6 +1,7 @@
 #include "browse/ui/imagebrowser.h"
 
 #include "base/error.h"
+#include "base/folderpath.h"
 #include "base/messages.h"
 #include "base/ui/toolaction.h"
 #include "browse/filelist.h"

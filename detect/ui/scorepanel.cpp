@@ -1,6 +1,8 @@
 #include "detect/ui/scorepanel.h"
 
+#include "base/cascadefolder.h"
 #include "base/error.h"
+#include "base/folderpath.h"
 #include "base/messages.h"
 #include "browse/ui/imagebrowser.h"
 #include "browse/filelist.h"
@@ -132,7 +134,7 @@ void ScorePanel::scoreCurrentCascade()
     const QString folder = imageFolder();
     if (!QFileInfo(folder).isDir())
         throw Error(tr("The path box names no folder: %1").arg(QDir::toNativeSeparators(folder)));
-    const QString cascadeFile = trainedCascadeFile(m_store.cascadePath(name));
+    const QString cascadeFile = CascadeFolder(m_store.cascadePath(name)).classifierFile();
     if (!QFileInfo(cascadeFile).isFile())
         throw Error(tr("The cascade %1 is not trained yet: %2 does not exist.").arg(name, QDir::toNativeSeparators(cascadeFile)));
 

@@ -18,8 +18,9 @@ TEST(SampleCropTest, FileNamesAndTimeStampPrefix)
     EXPECT_EQ(timeStampPrefix(moment), u"20240315143005123");
     EXPECT_EQ(cropFileName(timeStampPrefix(moment), -1), u"20240315143005123-1.jpg");
     EXPECT_EQ(timeStampPrefix(QDateTime(QDate(2025, 12, 1), QTime(9, 0, 0, 7))), u"20251201090000007");
-    EXPECT_EQ(sampleFolderName(SampleKind::Positive), u"positive_images");
-    EXPECT_EQ(sampleFolderName(SampleKind::Negative), u"negative_images");
+    const CascadeFolder cars(QStringLiteral("/data/"), QStringLiteral("Cars"));
+    EXPECT_EQ(sampleFolder(cars, SampleKind::Positive), u"/data/cascades/Cars/positive_images");
+    EXPECT_EQ(sampleFolder(cars, SampleKind::Negative), u"/data/cascades/Cars/negative_images");
     EXPECT_EQ(sampleCounterProperty(SampleKind::Positive), 203);
     EXPECT_EQ(sampleCounterProperty(SampleKind::Negative), 204);
 }

@@ -1,3 +1,4 @@
+#include "base/folderpath.h"
 #include "browse/filelist.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "annotate/boxfiles.h"
 #include "base/error.h"
 #include "base/messages.h"
 #include "base/textfile.h"
@@ -24,8 +25,10 @@ public:
     void setStatus(const QString &text) override { status = text; }
     void setMarkerSize(int width, int height) override { marker = QSize(width, height); }
     void showCascadeLabel(const QString &name) override { label = name; }
-    QString imageFolderText() const override { return folder; }
-    QStringList imageListEntries() const override { return entries; }
+    int renameLabelInImageFiles(const QString &oldName, const QString &newName) override
+    {
+        return renameLabelInFiles(folder, entries, oldName, newName);
+    }
     Messages &messages() override { return *this; }
 
     void showMessage(const QString &text) override

@@ -1,5 +1,6 @@
 #include "syntheticsamples.h"
 
+#include "base/samplefileformat.h"
 #include "base/imagerect.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -106,26 +107,13 @@ cv::Mat LogoCompositor::sample(const std::vector<cv::Mat>& backgrounds, cv::Size
 
 void writeSampleFile(const std::string& path, const std::vector<cv::Mat>& samples)
 {
-    std::ofstream out(path, std::ios::binary);
-    auto put32 = [&](std::int32_t v) {
-        const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-        out.write(reinterpret_cast<const char*>(bytes), 4);
-    };
     const int pixels = samples.empty() ? 0 : static_cast<int>(samples.front().total());
-    put32(static_cast<std::int32_t>(samples.size()));
-    put32(pixels);
-    put32(0);
+    std::string bytes = samplefile::encodeHeader({static_cast<std::int32_t>(samples.size()), pixels});
     for (const cv::Mat& sample : samples) {
-        out.put(0);
-        for (int y = 0; y < sample.rows; ++y) {
-            for (int x = 0; x < sample.cols; ++x) {
-                const std::uint8_t v = sample.at<std::uint8_t>(y, x);
-                out.put(static_cast<char>(v));
-                out.put(0);
-            }
-        }
+        const cv::Mat continuous = sample.isContinuous() ? sample : sample.clone();
+        samplefile::appendSample(bytes, continuous.ptr<std::uint8_t>(0), pixels);
     }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void writeList(const std::string& path, const std::vector<std::string>& lines)

@@ -1,6 +1,7 @@
 #include "createsamples/backgrounds.h"
 #include "createsamples/options.h"
 #include "createsamples/samplemaker.h"
+#include "base/samplefileformat.h"
 #include "createsamples/vecfile.h"
 #include "support/programrun.h"
 
@@ -54,27 +55,23 @@ size_t occurrences(const std::string &text, const std::string &piece)
     return count;
 }
 
-std::uint32_t int32At(const Bytes &bytes, size_t offset)
-{
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | std::uint32_t(bytes[offset + 3]) << 24;
-}
-
 // The decoded samples of a sample file, after checking its layout.
 std::vector<cv::Mat> readSamples(const fs::path &path, int width, int height)
 {
     const Bytes bytes = readBytes(path);
-    if (bytes.size() < 12) {
+    if (bytes.size() < samplefile::kHeaderSize) {
         ADD_FAILURE() << "no header";
         return {};
     }
-    const size_t sampleBytes = 1 + 2 * size_t(width) * height;
-    const size_t count = (bytes.size() - 12) / sampleBytes;
-    EXPECT_EQ(bytes.size(), 12 + count * sampleBytes);
-    EXPECT_EQ(int32At(bytes, 0), count);
-    EXPECT_EQ(int32At(bytes, 4), std::uint32_t(width * height));
+    const size_t sampleBytes = size_t(samplefile::recordSize(width * height));
+    const size_t count = (bytes.size() - samplefile::kHeaderSize) / sampleBytes;
+    EXPECT_EQ(bytes.size(), samplefile::kHeaderSize + count * sampleBytes);
+    const samplefile::Header header = samplefile::decodeHeader(reinterpret_cast<const char *>(bytes.data()));
+    EXPECT_EQ(size_t(header.count), count);
+    EXPECT_EQ(header.vectorSize, width * height);
     std::vector<cv::Mat> samples;
     for (size_t i = 0; i < count; ++i) {
-        const std::uint8_t *sample = bytes.data() + 12 + i * sampleBytes;
+        const std::uint8_t *sample = bytes.data() + samplefile::kHeaderSize + i * sampleBytes;
         EXPECT_EQ(sample[0], 0);
         cv::Mat image(height, width, CV_8UC1);
         for (int pixel = 0; pixel < width * height; ++pixel) {

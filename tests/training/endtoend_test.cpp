@@ -62,7 +62,7 @@ TEST_P(EndToEndTraining, TheTrainedCascadeFindsTheObject)
 
     // The catalogue: one cascade, small and quick to train.
     writeCatalogue(exe, {{QStringLiteral("logo"), QStringLiteral("True"), QStringLiteral("clGreen"), QString()}});
-    const QString folder = cascadePathIn(exe, QStringLiteral("logo"));
+    const QString folder = CascadeFolder(exe, QStringLiteral("logo")).path();
     MemTable properties(propertyTableColumns());
     properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
     for (const auto &[number, value] : std::initializer_list<std::pair<int, const char *>>{

@@ -2,6 +2,7 @@
 // real processes in a temporary program folder.
 
 #include "base/error.h"
+#include "base/samplefileformat.h"
 #include "catalogue/cascadestore.h"
 #include "training/commandrunner.h"
 #include "training/trainingfolder.h"
@@ -12,7 +13,6 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -256,7 +256,7 @@ protected:
     // A cascade with the built-in properties made small, and its images.
     QString makeCascade(const QString &name, const QStringList &positives, const QStringList &negatives)
     {
-        const QString folder = cascadePathIn(exe, name);
+        const QString folder = CascadeFolder(exe, name).path();
         QDir().mkpath(folder);
         MemTable properties(propertyTableColumns());
         fillBuiltinProperties(properties);
@@ -268,9 +268,7 @@ protected:
 
     static QByteArray sampleFile(qint32 count, qint32 vectorSize)
     {
-        QByteArray bytes(12, '\0');
-        qToLittleEndian<qint32>(count, bytes.data());
-        qToLittleEndian<qint32>(vectorSize, bytes.data() + 4);
+        QByteArray bytes = QByteArray::fromStdString(samplefile::encodeHeader({count, vectorSize}));
         for (int i = 0; i < count; ++i)
             bytes += '\0' + QByteArray(2 * vectorSize, char('a' + i));
         return bytes;
@@ -437,7 +435,7 @@ TEST_F(CliTest, OneTrainingAtATimeUsesTheProgramFolder)
                                            .arg(first.processId())))
         << refused.err.toStdString();
     EXPECT_EQ(readBytes(exe + QStringLiteral("m.cmd")), script);
-    EXPECT_FALSE(QFile::exists(cascadePathIn(exe, QStringLiteral("second")) + QStringLiteral("classifier")));
+    EXPECT_FALSE(QFile::exists(CascadeFolder(exe, QStringLiteral("second")).classifierFolder()));
 
     ::kill(pid_t(first.processId()), SIGINT);
     ASSERT_TRUE(first.waitForFinished(10000));

@@ -1,10 +1,10 @@
 #include "base/error.h"
+#include "base/samplefileformat.h"
 #include "training/samplefiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,7 @@ namespace {
 
 QByteArray sampleHeader(qint32 count, qint32 vectorSize)
 {
-    QByteArray header(12, '\0');
-    qToLittleEndian<qint32>(count, header.data());
-    qToLittleEndian<qint32>(vectorSize, header.data() + 4);
-    return header;
+    return QByteArray::fromStdString(samplefile::encodeHeader({count, vectorSize}));
 }
 
 // count samples of the vector size: a gap byte and vectorSize 16-bit values each, filled with seed.

@@ -2,6 +2,7 @@
 // program folder with the stand-in tools: no name or value ever becomes a shell command, the
 // training script is UTF-8, and the run cleans up after an earlier one that was cut short.
 
+#include "base/cascadefolder.h"
 #include "catalogue/cascadestore.h"
 #include "training/trainingfolder.h"
 
@@ -53,7 +54,7 @@ protected:
     QString makeCascade(const QString &name, const QList<std::pair<int, QString>> &changes = {},
         const QList<int> &removed = {})
     {
-        const QString folder = cascadePathIn(exe, name);
+        const QString folder = CascadeFolder(exe, name).path();
         QDir().mkpath(folder);
         MemTable properties(propertyTableColumns());
         fillBuiltinProperties(properties);

@@ -8,11 +8,11 @@
 namespace rastrel::cli {
 
 // What a subcommand gets: its arguments (without the program and subcommand names) and the
-// program's own folder, where the catalogue lives.
+// data folder, where the catalogue and the training files live.
 struct Invocation
 {
     QStringList arguments;
-    QString exeFolder;
+    QString dataFolder;
 };
 
 // A subcommand of rastrel-cli. run returns the process exit code; it prints its results on

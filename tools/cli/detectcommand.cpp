@@ -1,6 +1,9 @@
+#include "tools/cli/commandoptions.h"
 #include "tools/cli/commands.h"
 
+#include "base/cascadefolder.h"
 #include "base/error.h"
+#include "base/folderpath.h"
 #include "browse/filelist.h"
 #include "catalogue/memtable.h"
 #include "catalogue/tablecolumns.h"
@@ -16,39 +19,14 @@ namespace rastrel::cli {
 
 namespace {
 
-void printDetectUsage(std::FILE *stream)
-{
-    std::fprintf(stream,
-        "Usage: rastrel-cli detect [--cascade NAME]... PATH...\n\n"
-        "Runs the cascades of the catalogue beside the program on images, as the window does when\n"
-        "it shows them: every enabled cascade with a trained classifier, in list order. PATH is a\n"
-        ".jpg file or a folder, whose images are taken in the image list's order.\n\n"
-        "Prints one line per detection: PATH, CASCADE, X, Y, WIDTH, HEIGHT, separated by TABs;\n"
-        "each cascade's detections in reading order (top, then left).\n\n"
-        "Options:\n"
-        "  --cascade NAME  run only the named cascade, enabled or not; may be repeated\n"
-        "  --help          show this help\n"
-        "  --version       show the version\n\n"
-        "Exit codes: 0 done, 1 an image or a cascade could not be used, 2 wrong arguments or\n"
-        "an unknown cascade.\n");
-}
-
-void printText(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-}
-
-void printError(const QString &text)
-{
-    printText(stderr, QStringLiteral("rastrel-cli detect: ") + text + u'\n');
-}
-
-struct DetectArguments
-{
-    QStringList cascades;
-    QStringList paths;
-};
+const QString kDetectDescription = QStringLiteral(
+    "Runs the cascades of the catalogue on images, as the window does when it shows them: every\n"
+    "enabled cascade with a trained classifier, in list order. PATH is a .jpg file or a folder,\n"
+    "whose images are taken in the image list's order.\n\n"
+    "Prints one line per detection: PATH, CASCADE, X, Y, WIDTH, HEIGHT, separated by TABs;\n"
+    "each cascade's detections in reading order (top, then left).\n\n"
+    "Exit codes: 0 done, 1 an image or a cascade could not be used, 2 wrong arguments or\n"
+    "an unknown cascade.");
 
 // The images a path stands for; problems holds a message for a path that is neither file nor
 // folder, and one for each image of a folder whose name no text can open.
@@ -74,40 +52,20 @@ QStringList imagesOf(const QString &path, QStringList &problems)
 
 int runDetectCommand(const Invocation &invocation)
 {
-    DetectArguments arguments;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < invocation.arguments.size(); ++i) {
-        const QString &argument = invocation.arguments[i];
-        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
-            arguments.paths << argument;
-        } else if (argument == u"--") {
-            optionsEnded = true;
-        } else if (argument == u"--help" || argument == u"-h") {
-            printDetectUsage(stdout);
-            return 0;
-        } else if (argument == u"--version") {
-            std::printf("rastrel-cli %s\n", RASTREL_VERSION);
-            return 0;
-        } else if (argument == u"--cascade" && i + 1 < invocation.arguments.size()) {
-            arguments.cascades << invocation.arguments[++i];
-        } else if (argument.startsWith(QStringLiteral("--cascade="))) {
-            arguments.cascades << argument.mid(10);
-        } else {
-            printError(QStringLiteral("unknown option or missing value: %1").arg(argument));
-            printDetectUsage(stderr);
-            return 2;
-        }
-    }
-    if (arguments.paths.isEmpty()) {
-        printError(QStringLiteral("no image or folder given"));
-        printDetectUsage(stderr);
-        return 2;
-    }
+    CommandOptions options("detect", QStringLiteral("PATH..."), kDetectDescription);
+    const QCommandLineOption cascadeOption(QStringLiteral("cascade"),
+        QStringLiteral("Run only the named cascade, enabled or not; may be repeated."), QStringLiteral("NAME"));
+    options.parser().addOption(cascadeOption);
+    if (const std::optional<int> done = options.parse(invocation.arguments, 1, -1))
+        return *done;
+    const QStringList cascades = options.parser().values(cascadeOption);
+    const QStringList paths = options.positionalArguments();
+    const auto printError = [&options](const QString &text) { options.printError(text); };
 
-    const QString exeFolder = invocation.exeFolder.endsWith(u'/') ? invocation.exeFolder : invocation.exeFolder + u'/';
+    const QString dataFolder = invocation.dataFolder.endsWith(u'/') ? invocation.dataFolder : invocation.dataFolder + u'/';
     MemTable cascadeList(cascadeListColumns());
     try {
-        const QString listFile = exeFolder + QStringLiteral("cascades/cascadelist.dat");
+        const QString listFile = CascadeFolder::cascadeListFile(dataFolder);
         if (QFileInfo::exists(listFile))
             cascadeList.loadFromBinaryFile(listFile);
     } catch (const std::exception &error) {
@@ -117,17 +75,17 @@ int runDetectCommand(const Invocation &invocation)
     QStringList listed;
     for (int row = 0; row < cascadeList.rowCount(); ++row)
         listed << cascadeList.text(row, 0);
-    for (const QString &name : arguments.cascades) {
+    for (const QString &name : cascades) {
         if (!listed.contains(name)) {
-            printError(QStringLiteral("no cascade named '%1' in %2cascades").arg(name, exeFolder));
+            printError(QStringLiteral("no cascade named '%1' in %2cascades").arg(name, dataFolder));
             return 2;
         }
     }
 
     bool failed = false;
     ClassifierCache classifiers;
-    const CascadeChoice choice{arguments.cascades};
-    for (const QString &path : arguments.paths) {
+    const CascadeChoice choice{cascades};
+    for (const QString &path : paths) {
         QStringList problems;
         const QStringList images = imagesOf(path, problems);
         for (const QString &problem : std::as_const(problems)) {
@@ -143,7 +101,7 @@ int runDetectCommand(const Invocation &invocation)
                 continue;
             }
             try {
-                detectWithCascades(cascadeList, exeFolder, choice, classifiers, image, [](const QString &) {},
+                detectWithCascades(cascadeList, dataFolder, choice, classifiers, image, [](const QString &) {},
                     [&](const CascadeDetections &found) {
                         for (const ImageRect &box : found.boxes)
                             printText(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")

@@ -1,5 +1,7 @@
+#include "tools/cli/commandoptions.h"
 #include "tools/cli/commands.h"
 
+#include "base/cascadefolder.h"
 #include "base/error.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/memtable.h"
@@ -14,35 +16,15 @@ namespace rastrel::cli {
 
 namespace {
 
-void printEvaluateUsage(std::FILE *stream)
-{
-    std::fprintf(stream,
-        "Usage: rastrel-cli evaluate [--iou OVERLAP] [--per-image] CASCADE [FOLDER]\n\n"
-        "Scores a trained cascade against the boxes labelled with its name in the box files of\n"
-        "FOLDER (the working folder when not given). Every image with a box file counts. Detection\n"
-        "runs as in the window (scale step 1.1, 3 neighbours, Canny pruning, smallest window 8 x 8);\n"
-        "a detection finds a box when their intersection over union reaches OVERLAP, each box found\n"
-        "at most once. Prints hits, false hits, misses, precision, recall and F1, and the same for\n"
-        "minimum neighbours 0 to 10.\n\n"
-        "Options:\n"
-        "  --iou OVERLAP  the overlap a hit needs, above 0 and at most 1 (default 0.5)\n"
-        "  --per-image    first print one TAB-separated row per image: PATH, TRUTH, HITS, FALSE,\n"
-        "                 MISSES\n"
-        "  --help         show this help\n\n"
-        "Exit codes: 0 scored, 1 an input could not be read (named on standard error), 2 wrong\n"
-        "arguments or an unknown cascade.\n");
-}
-
-void printText(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-}
-
-void printError(const QString &text)
-{
-    printText(stderr, QStringLiteral("rastrel-cli evaluate: ") + text + u'\n');
-}
+const QString kEvaluateDescription = QStringLiteral(
+    "Scores a trained cascade against the boxes labelled with its name in the box files of\n"
+    "FOLDER (the working folder when not given). Every image with a box file counts. Detection\n"
+    "runs as in the window (scale step 1.1, 3 neighbours, Canny pruning, smallest window 8 x 8);\n"
+    "a detection finds a box when their intersection over union reaches OVERLAP, each box found\n"
+    "at most once. Prints hits, false hits, misses, precision, recall and F1, and the same for\n"
+    "minimum neighbours 0 to 10.\n\n"
+    "Exit codes: 0 scored, 1 an input could not be read (named on standard error), 2 wrong\n"
+    "arguments or an unknown cascade.");
 
 QString fraction(double value)
 {
@@ -80,31 +62,19 @@ void printSummary(const QString &cascade, const CascadeEvaluation &score, const 
 
 int runEvaluateCommand(const Invocation &invocation)
 {
+    CommandOptions options("evaluate", QStringLiteral("CASCADE [FOLDER]"), kEvaluateDescription);
+    const QCommandLineOption overlapOption(QStringLiteral("iou"),
+        QStringLiteral("The overlap a hit needs, above 0 and at most 1 (default 0.5)."), QStringLiteral("OVERLAP"));
+    const QCommandLineOption perImageOption(QStringLiteral("per-image"),
+        QStringLiteral("First print one TAB-separated row per image: PATH, TRUTH, HITS, FALSE, MISSES."));
+    options.parser().addOption(overlapOption);
+    options.parser().addOption(perImageOption);
+    if (const std::optional<int> done = options.parse(invocation.arguments, 1, 2))
+        return *done;
+    const auto printError = [&options](const QString &text) { options.printError(text); };
     EvaluationSettings settings;
-    bool perImage = false;
-    QStringList positional;
-    const QStringList &arguments = invocation.arguments;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        QString overlapText;
-        if (!argument.startsWith(u'-')) {
-            positional << argument;
-            continue;
-        } else if (argument == u"--help" || argument == u"-h") {
-            printEvaluateUsage(stdout);
-            return 0;
-        } else if (argument == u"--per-image") {
-            perImage = true;
-            continue;
-        } else if (argument == u"--iou" && i + 1 < arguments.size()) {
-            overlapText = arguments[++i];
-        } else if (argument.startsWith(QStringLiteral("--iou="))) {
-            overlapText = argument.mid(6);
-        } else {
-            printError(QStringLiteral("unknown option or missing value: %1").arg(argument));
-            printEvaluateUsage(stderr);
-            return 2;
-        }
+    if (options.parser().isSet(overlapOption)) {
+        const QString overlapText = options.parser().value(overlapOption);
         bool isNumber = false;
         settings.minimumOverlap = overlapText.toDouble(&isNumber);
         if (!isNumber || !(settings.minimumOverlap > 0 && settings.minimumOverlap <= 1)) {
@@ -112,16 +82,14 @@ int runEvaluateCommand(const Invocation &invocation)
             return 2;
         }
     }
-    if (positional.isEmpty() || positional.size() > 2) {
-        printEvaluateUsage(stderr);
-        return 2;
-    }
+    const bool perImage = options.parser().isSet(perImageOption);
+    const QStringList positional = options.positionalArguments();
     const QString cascade = positional[0];
     const QString folder = positional.value(1, QStringLiteral("."));
 
-    const QString exeFolder = invocation.exeFolder.endsWith(u'/') ? invocation.exeFolder : invocation.exeFolder + u'/';
+    const QString dataFolder = invocation.dataFolder.endsWith(u'/') ? invocation.dataFolder : invocation.dataFolder + u'/';
     MemTable cascadeList(cascadeListColumns());
-    const QString listFile = cascadePathIn(exeFolder, QString()) + QStringLiteral("cascadelist.dat");
+    const QString listFile = CascadeFolder::cascadeListFile(dataFolder);
     try {
         if (QFileInfo::exists(listFile))
             cascadeList.loadFromBinaryFile(listFile);
@@ -133,10 +101,10 @@ int runEvaluateCommand(const Invocation &invocation)
     for (int row = 0; row < cascadeList.rowCount(); ++row)
         listed = listed || cascadeList.text(row, 0) == cascade;
     if (!listed || !folderNameProblem(cascade).isEmpty()) {
-        printError(QStringLiteral("no cascade named '%1' in %2cascades").arg(cascade, exeFolder));
+        printError(QStringLiteral("no cascade named '%1' in %2cascades").arg(cascade, dataFolder));
         return 2;
     }
-    const QString cascadeFile = trainedCascadeFile(cascadePathIn(exeFolder, cascade));
+    const QString cascadeFile = CascadeFolder(dataFolder, cascade).classifierFile();
     if (!QFileInfo(cascadeFile).isFile()) {
         printError(QStringLiteral("the cascade '%1' is not trained: %2 does not exist").arg(cascade, cascadeFile));
         return 1;

@@ -11,7 +11,7 @@ int runExportCommand(const Invocation &invocation)
         "Tidies the box file of every image in FOLDER and writes the four training lists there,\n"
         "with the cascades' colour list of the catalogue as the classes. Prints each file it writes.",
         [&](const ImageFolder &folder) {
-            const QStringList colorLines = cascadeColorLines(invocation.exeFolder);
+            const QStringList colorLines = cascadeColorLines(invocation.dataFolder);
             exportTrainingLists(folder.path, folder.images, colorLines, {printPath, {}});
             for (const QString &list : trainingListFiles(folder.path)) {
                 if (QFileInfo::exists(list))

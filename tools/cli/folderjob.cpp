@@ -1,6 +1,9 @@
 #include "tools/cli/folderjob.h"
 
+#include "tools/cli/commandoptions.h"
+
 #include "base/error.h"
+#include "base/folderpath.h"
 #include "base/messages.h"
 #include "browse/filelist.h"
 #include "catalogue/cascadestore.h"
@@ -16,32 +19,29 @@ namespace rastrel::cli {
 int runFolderJob(const Invocation &invocation, const char *name, const char *description,
     const std::function<void(const ImageFolder &)> &job)
 {
-    const QStringList &arguments = invocation.arguments;
-    if (arguments.size() != 1 || arguments.first() == u"--help" || arguments.first() == u"-h") {
-        const bool asked = arguments.size() == 1;
-        std::fprintf(asked ? stdout : stderr, "Usage: rastrel-cli %s FOLDER\n\n%s\n", name, description);
-        return asked ? 0 : 2;
-    }
+    CommandOptions options(name, QStringLiteral("FOLDER"), QString::fromUtf8(description));
+    if (const std::optional<int> done = options.parse(invocation.arguments, 1, 1))
+        return *done;
     try {
-        const QString folder = arguments.first();
+        const QString folder = options.positionalArguments().first();
         if (!QFileInfo(folder).isDir())
             throw Error(QStringLiteral("No such folder: %1").arg(QDir::toNativeSeparators(folder)));
         QStringList unopenable;
         const QStringList images = listJpegFiles(folder, &unopenable);
         for (const QString &image : std::as_const(unopenable))
-            std::fprintf(stderr, "rastrel-cli %s: %s\n", name, qPrintable(unopenableImageMessage(pathInFolder(folder, image))));
+            options.printError(unopenableImageMessage(pathInFolder(folder, image)));
         job({folder, images});
         return unopenable.isEmpty() ? 0 : 1;
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "rastrel-cli %s: %s\n", name, qPrintable(errorText(error)));
+        options.printError(errorText(error));
         return 1;
     }
 }
 
-QStringList cascadeColorLines(const QString &exeFolder)
+QStringList cascadeColorLines(const QString &dataFolder)
 {
     HeadlessCatalogueView view([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
-    CascadeStore store(exeFolder, view);
+    CascadeStore store(dataFolder, view);
     if (QFileInfo::exists(store.cascadeListFile()))
         store.cascadeList().loadFromBinaryFile(store.cascadeListFile());
     store.loadCascadeColors();

@@ -1,3 +1,4 @@
+#include "tools/cli/commandoptions.h"
 #include "tools/cli/commands.h"
 
 #include "base/error.h"
@@ -11,18 +12,13 @@ namespace rastrel::cli {
 
 int runMergeVecCommand(const Invocation &invocation)
 {
-    const QStringList &arguments = invocation.arguments;
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        std::printf("Usage: rastrel-cli merge-vec OUTPUT INPUT...\n\n"
-                    "Joins sample files into OUTPUT, one header counting every sample. An INPUT folder\n"
-                    "stands for its .vec files that hold samples, in name order. OUTPUT is replaced only\n"
-                    "when the merge succeeds.\n");
-        return 0;
-    }
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "Usage: rastrel-cli merge-vec OUTPUT INPUT...\n");
-        return 2;
-    }
+    CommandOptions options("merge-vec", QStringLiteral("OUTPUT INPUT..."),
+        QStringLiteral("Joins sample files into OUTPUT, one header counting every sample. An INPUT folder\n"
+                       "stands for its .vec files that hold samples, in name order. OUTPUT is replaced only\n"
+                       "when the merge succeeds."));
+    if (const std::optional<int> done = options.parse(invocation.arguments, 2, -1))
+        return *done;
+    const QStringList arguments = options.positionalArguments();
     QStringList inputs;
     for (const QString &input : arguments.mid(1)) {
         if (QFileInfo(input).isDir())
@@ -36,7 +32,7 @@ int runMergeVecCommand(const Invocation &invocation)
             merged.vectorSize, merged.fileCount, qPrintable(arguments.at(0)));
         return 0;
     } catch (const Error &error) {
-        std::fprintf(stderr, "rastrel-cli merge-vec: %s\n", qPrintable(error.message()));
+        options.printError(error.message());
         return 1;
     }
 }

@@ -1,5 +1,7 @@
+#include "tools/cli/commandoptions.h"
 #include "tools/cli/commands.h"
 
+#include "base/cascadefolder.h"
 #include "base/error.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/memtable.h"
@@ -154,31 +156,25 @@ void printStageTable(const StageProgress &stages)
 
 int runTrainCommand(const Invocation &invocation)
 {
-    const QStringList &arguments = invocation.arguments;
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        std::printf("Usage: rastrel-cli train CASCADE\n\n"
-                    "Trains the cascade from its positive and negative images, as the window's run button\n"
-                    "does: the log goes to standard output; Ctrl+C stops the training. Exits with 0 when\n"
-                    "every stage asked for was trained, or the trainer reached its false alarm goal\n"
-                    "sooner; 130 when stopped; 1 otherwise, with the reason. One run at a time may use\n"
-                    "the program folder: a run of the window or of another rastrel-cli refuses this one.\n");
-        return 0;
-    }
-    if (arguments.size() != 1) {
-        std::fprintf(stderr, "Usage: rastrel-cli train CASCADE\n");
-        return 2;
-    }
-    const QString name = arguments.at(0);
+    CommandOptions options("train", QStringLiteral("CASCADE"),
+        QStringLiteral("Trains the cascade from its positive and negative images, as the window's run button\n"
+                       "does: the log goes to standard output; Ctrl+C stops the training. Exits with 0 when\n"
+                       "every stage asked for was trained, or the trainer reached its false alarm goal\n"
+                       "sooner; 130 when stopped; 1 otherwise, with the reason. One run at a time may use\n"
+                       "the data folder: a run of the window or of another rastrel-cli refuses this one."));
+    if (const std::optional<int> done = options.parse(invocation.arguments, 1, 1))
+        return *done;
+    const QString name = options.positionalArguments().first();
     // A name the catalogue would refuse (a delimiter, only dots, a control character) never becomes a path.
     if (const QString problem = folderNameProblem(name); !problem.isEmpty()) {
-        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(problem));
+        options.printError(problem);
         return 2;
     }
-    const QString exeFolder = invocation.exeFolder.endsWith(u'/') ? invocation.exeFolder : invocation.exeFolder + u'/';
-    const QString cascadeFolder = cascadePathIn(exeFolder, name);
-    const QString propertyFile = cascadeFolder + QStringLiteral("cascade.txt");
+    const QString dataFolder = invocation.dataFolder.endsWith(u'/') ? invocation.dataFolder : invocation.dataFolder + u'/';
+    const CascadeFolder cascade(dataFolder, name);
+    const QString propertyFile = cascade.propertyFile();
     if (!QFileInfo(propertyFile).isFile()) {
-        std::fprintf(stderr, "rastrel-cli train: there is no cascade named '%s'\n", qPrintable(name));
+        options.printError(QStringLiteral("there is no cascade named '%1'").arg(name));
         return 2;
     }
 
@@ -186,14 +182,14 @@ int runTrainCommand(const Invocation &invocation)
     try {
         properties.loadFromTextFile(propertyFile);
     } catch (const Error &error) {
-        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(error.message())));
+        options.printError(oneLine(error.message()));
         return 1;
     }
     StageProgress stages(propertyValue(properties, kStageCountProperty).trimmed().toInt(),
         propertyValue(properties, kMaxFalseAlarmRateProperty).trimmed().toDouble());
     CommandLineOutput output(stages);
     try {
-        TrainingRun run(exeFolder, cascadeFolder, properties, output);
+        TrainingRun run(dataFolder, cascade.path(), properties, output);
         RunOutcome outcome;
         QObject::connect(&run, &TrainingRun::finished, [&outcome](const RunOutcome &ended) {
             outcome = ended;
@@ -219,13 +215,13 @@ int runTrainCommand(const Invocation &invocation)
         if (outcome.succeeded()) {
             std::printf("%s\n", qPrintable(oneLine(outcome.sentence())));
             std::printf("Done training process. Process time: %s\n", qPrintable(output.elapsed()));
-            std::printf("Trained cascade: %s\n", qPrintable(cascadeFolder + QStringLiteral("classifier/cascade.xml")));
+            std::printf("Trained cascade: %s\n", qPrintable(cascade.classifierFile()));
             return 0;
         }
-        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(outcome.sentence())));
+        options.printError(oneLine(outcome.sentence()));
         return outcome.kind == RunOutcome::Kind::Stopped ? 130 : 1;
     } catch (const Error &error) {
-        std::fprintf(stderr, "rastrel-cli train: %s\n", qPrintable(oneLine(error.message())));
+        options.printError(oneLine(error.message()));
         return 1;
     }
 }

@@ -2,14 +2,13 @@
 
 #include "parallel.h"
 
-#include "base/listfile.h"
+#include "base/backgroundlist.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -17,23 +16,13 @@ namespace rastrel {
 
 namespace {
 
-std::vector<std::string> readLines(const std::string &listPath)
+std::vector<std::string> readPaths(const std::string &listPath)
 {
-    std::ifstream list(listPath, std::ios::binary);
-    if (!list)
+    const std::optional<std::vector<std::string>> paths = backgroundImagePaths(listPath);
+    if (!paths)
         throw std::runtime_error("cannot read the background list " + listPath
             + (std::filesystem::exists(listPath) ? "" : ": it does not exist"));
-    skipUtf8ByteOrderMark(list);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(list, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(std::move(line));
-    }
-    if (list.bad())
-        throw std::runtime_error("cannot read the background list " + listPath);
-    return lines;
+    return *paths;
 }
 
 cv::Mat decodeGrey(const std::string &path)
@@ -53,16 +42,14 @@ cv::Mat decodeGrey(const std::string &path)
 
 BackgroundSet BackgroundSet::load(const std::string &listPath, unsigned threads, std::ostream &warnings)
 {
-    const std::vector<std::string> lines = readLines(listPath);
-    if (lines.empty())
+    const std::vector<std::string> paths = readPaths(listPath);
+    if (paths.empty())
         throw std::runtime_error("the background list " + listPath + " names no image");
 
-    const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
     std::map<std::string, std::uint32_t> indexOfPath;
     std::vector<std::string> distinctPaths;
     std::vector<std::uint32_t> lineImages;
-    for (const std::string &line : lines) {
-        const std::string path = (folder / line).string();
+    for (const std::string &path : paths) {
         const auto [place, added] = indexOfPath.emplace(path, static_cast<std::uint32_t>(distinctPaths.size()));
         if (added)
             distinctPaths.push_back(path);

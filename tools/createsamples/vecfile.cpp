@@ -1,5 +1,7 @@
 #include "vecfile.h"
 
+#include "base/samplefileformat.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,20 +15,9 @@ namespace rastrel {
 
 namespace {
 
-void putInt32(std::string &out, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((bits >> shift) & 0xFF));
-}
-
 std::string header(std::int32_t count, int width, int height)
 {
-    std::string bytes;
-    putInt32(bytes, count);
-    putInt32(bytes, width * height);
-    bytes.append(4, '\0');
-    return bytes;
+    return samplefile::encodeHeader({count, width * height});
 }
 
 std::string failure(const std::string &what, const std::string &path)
@@ -75,14 +66,8 @@ void VecFileWriter::append(const cv::Mat &sample)
     CV_Assert(sample.type() == CV_8UC1 && sample.cols == m_width && sample.rows == m_height);
     if (m_count == std::numeric_limits<std::int32_t>::max())
         throw std::runtime_error("a sample file holds at most 2147483647 samples");
-    m_buffer.push_back('\0');
-    for (int y = 0; y < sample.rows; ++y) {
-        const std::uint8_t *row = sample.ptr<std::uint8_t>(y);
-        for (int x = 0; x < sample.cols; ++x) {
-            m_buffer.push_back(static_cast<char>(row[x]));
-            m_buffer.push_back('\0');
-        }
-    }
+    const cv::Mat pixels = sample.isContinuous() ? sample : sample.clone();
+    samplefile::appendSample(m_buffer, pixels.ptr<std::uint8_t>(0), m_width * m_height);
     ++m_count;
     if (m_buffer.size() >= kFlushSize)
         flush();

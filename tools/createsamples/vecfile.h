@@ -7,14 +7,10 @@
 
 namespace rastrel {
 
-// The sample file, little-endian throughout: a 12-byte header (int32 number of samples, int32
-// values per sample = width x height, two int16 zeros), then per sample one zero byte and the
-// grey values as int16, row by row.
+// Writes a sample file (base/samplefileformat.h) of width x height samples.
 class VecFileWriter
 {
 public:
-    static constexpr int kHeaderSize = 12;
-
     // Starts a temporary file beside the target; nothing appears under the target's name before commit().
     VecFileWriter(std::string path, int width, int height);
     ~VecFileWriter();

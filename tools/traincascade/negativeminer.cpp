@@ -3,7 +3,7 @@
 #include "trainingbudget.h"
 #include "trainingerror.h"
 
-#include "base/listfile.h"
+#include "base/backgroundlist.h"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 
 namespace rastrel::traincascade {
@@ -24,15 +23,6 @@ constexpr std::uint64_t kBatchWindows = 8192;
 constexpr size_t kDecodedPictureBudget = size_t(256) << 20;
 
 __extension__ typedef unsigned __int128 WideUnsigned;
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 // A multiplier coprime with the window count makes k -> (a k + c) mod n a permutation.
 std::uint64_t coprimeMultiplier(std::uint64_t count, std::uint64_t seed)
@@ -49,24 +39,15 @@ std::uint64_t coprimeMultiplier(std::uint64_t count, std::uint64_t seed)
 
 std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int width, int height, std::ostream& log)
 {
-    std::ifstream list(listPath);
-    if (!list)
+    const std::optional<std::vector<std::string>> paths = backgroundImagePaths(listPath);
+    if (!paths)
         throw TrainingError("Cannot open the background list \"" + listPath + "\".");
-    skipUtf8ByteOrderMark(list);
-    const std::filesystem::path listFolder = std::filesystem::path(listPath).parent_path();
     std::vector<BackgroundImage> images;
     int named = 0, unreadable = 0, tooSmall = 0, tooLarge = 0;
     const std::uint64_t pixelLimit = maxImagePixels();
     size_t decodedBytes = 0;
-    std::string line;
-    while (std::getline(list, line)) {
-        const std::string name = trimmed(line);
-        if (name.empty())
-            continue;
+    for (const std::filesystem::path path : *paths) {
         ++named;
-        std::filesystem::path path(name);
-        if (path.is_relative())
-            path = listFolder / path;
         const auto claimed = imageHeaderSize(path.string());
         if (claimed && std::uint64_t(claimed->first) * claimed->second > pixelLimit) {
             ++tooLarge;

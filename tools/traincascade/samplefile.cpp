@@ -2,6 +2,8 @@
 
 #include "trainingerror.h"
 
+#include "base/samplefileformat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -10,14 +12,6 @@
 namespace rastrel::traincascade {
 
 namespace {
-
-constexpr std::int64_t kHeaderBytes = 12;
-
-std::int32_t littleEndianInt32(const unsigned char* bytes)
-{
-    return static_cast<std::int32_t>(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8
-                                     | std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
-}
 
 std::string describeSampleSize(std::int32_t pixels)
 {
@@ -37,12 +31,11 @@ SampleFile::SampleFile(const std::string& path, int width, int height)
         throw TrainingError("Cannot open the sample file \"" + path + "\".");
     std::error_code error;
     const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(path, error));
-    unsigned char header[kHeaderBytes] = {};
-    if (error || fileBytes < kHeaderBytes || !m_stream.read(reinterpret_cast<char*>(header), kHeaderBytes))
+    char header[samplefile::kHeaderSize] = {};
+    if (error || fileBytes < samplefile::kHeaderSize || !m_stream.read(header, samplefile::kHeaderSize))
         throw TrainingError("The sample file \"" + path + "\" is too short to hold a header.");
 
-    const std::int32_t count = littleEndianInt32(header);
-    const std::int32_t pixels = littleEndianInt32(header + 4);
+    const auto [count, pixels] = samplefile::decodeHeader(header);
     if (count < 0 || pixels <= 0)
         throw TrainingError("The sample file \"" + path + "\" has a damaged header (count " + std::to_string(count)
                             + ", sample size " + std::to_string(pixels) + ").");
@@ -54,8 +47,7 @@ SampleFile::SampleFile(const std::string& path, int width, int height)
                             + std::to_string(windowPixels)
                             + " pixels. Use the size the samples were made with, or make them again.");
     }
-    const std::int64_t sampleBytes = 1 + 2 * std::int64_t(pixels);
-    const std::int64_t available = (fileBytes - kHeaderBytes) / sampleBytes;
+    const std::int64_t available = samplefile::samplesThatFit(fileBytes, pixels);
     if (count > available) {
         throw TrainingError("The sample file \"" + path + "\" announces " + std::to_string(count)
                             + " samples but its length holds only " + std::to_string(available)
@@ -69,16 +61,13 @@ SampleFile::SampleFile(const std::string& path, int width, int height)
 
 void SampleFile::read(int index, std::uint8_t* pixels)
 {
-    const std::int64_t sampleBytes = 1 + 2 * std::int64_t(m_pixels);
-    std::vector<unsigned char> raw(static_cast<size_t>(sampleBytes));
+    const std::int64_t sampleBytes = samplefile::recordSize(m_pixels);
+    std::vector<char> raw(static_cast<size_t>(sampleBytes));
     m_stream.clear();
-    m_stream.seekg(kHeaderBytes + index * sampleBytes);
-    if (index < 0 || index >= m_count || !m_stream.read(reinterpret_cast<char*>(raw.data()), sampleBytes))
+    m_stream.seekg(samplefile::kHeaderSize + index * sampleBytes);
+    if (index < 0 || index >= m_count || !m_stream.read(raw.data(), sampleBytes))
         throw TrainingError("Cannot read sample " + std::to_string(index) + " of \"" + m_path + "\".");
-    for (int i = 0; i < m_pixels; ++i) {
-        const auto value = static_cast<std::int16_t>(raw[1 + 2 * i] | raw[2 + 2 * i] << 8);
-        pixels[i] = static_cast<std::uint8_t>(std::clamp<int>(value, 0, 255));
-    }
+    samplefile::decodeSample(raw.data(), m_pixels, pixels);
 }
 
 } // namespace rastrel::traincascade

@@ -6,8 +6,7 @@
 
 namespace rastrel::traincascade {
 
-// The positive sample file: a 12-byte little-endian header (int32 count, int32 pixels per sample,
-// two int16 zeros), then per sample one zero byte and the pixels as int16 grey values row by row.
+// Reads the positive sample file (base/samplefileformat.h).
 class SampleFile {
 public:
     // Checks the header against the window size and the file's length; throws TrainingError.

@@ -9,6 +9,8 @@
 //   exits with RASTREL_STANDIN_TRAINER_EXIT (0 when unset);
 // - under any other name it prints each argument on a line of its own, in brackets.
 
+#include "base/samplefileformat.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,13 +41,6 @@ void recordCall(const char *file, int argc, char *argv[])
     calls << '\n';
 }
 
-void writeInt32(std::ofstream &out, std::int32_t value)
-{
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    out.write(reinterpret_cast<const char *>(bytes), 4);
-}
-
 int createSamples(int argc, char *argv[])
 {
     recordCall("createsamples.calls", argc, argv);
@@ -55,9 +50,7 @@ int createSamples(int argc, char *argv[])
     std::ifstream background(given["-bg"], std::ios::binary);
     std::ofstream("samplesneg.copy", std::ios::binary) << background.rdbuf();
     std::ofstream vec(given["-vec"], std::ios::binary);
-    writeInt32(vec, count);
-    writeInt32(vec, size);
-    writeInt32(vec, 0);
+    vec << rastrel::samplefile::encodeHeader({count, size});
     // Sample bytes that differ from image to image and from sample to sample.
     const std::string &image = given["-img"];
     for (int sample = 0; sample < count; ++sample) {

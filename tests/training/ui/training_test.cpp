@@ -1,4 +1,5 @@
 #include "base/commandline.h"
+#include "base/samplefileformat.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/propertytreemodel.h"
 #include "support/windowfixture.h"
@@ -15,7 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QtEndian>
 
 #include <cmath>
 #include <map>
@@ -202,9 +202,7 @@ private slots:
         // The cascade files of before wait beside the new cascade.
         QVERIFY(!QFile::exists(cascade + QStringLiteral("classifier/old.xml")));
         QCOMPARE(readBytes(cascade + QStringLiteral("classifier/previous/old.xml")), QByteArray("old"));
-        QByteArray merged(12, '\0');
-        qToLittleEndian<qint32>(5, merged.data());
-        qToLittleEndian<qint32>(16, merged.data() + 4);
+        QByteArray merged = QByteArray::fromStdString(samplefile::encodeHeader({5, 16}));
         for (const QString &image : images)
             merged += readBytes(exe + "samples/" + image + ".vec").mid(12);
         QCOMPARE(merged.size(), 12 + 5 * 33);
