@@ -124,7 +124,7 @@ void MainWindow::setNewCascadeDialog(NewCascadeDialog *dialog)
 
 void MainWindow::placeActions()
 {
-    // The tool bar in its designed order, groups between separators; the picture's own commands
+    // The tool bar in its fixed order, groups between separators; the picture's own commands
     // follow.
     m_toolBar->placeAction(m_catalogue->newCascadeAction(), 2);
     m_toolBar->addSeparator();

@@ -10,6 +10,7 @@
 
 #include "support/programrun.h"
 #include "support/syntheticsamples.h"
+#include "support/temporaryfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "traincascade-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TemporaryFolder() { fs::remove_all(m_path); }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
+using testdata::TemporaryFolder;
 
 std::vector<std::string> split(const std::string& line)
 {
