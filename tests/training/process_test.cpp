@@ -5,6 +5,7 @@
 #include "base/samplefileformat.h"
 #include "catalogue/cascadestore.h"
 #include "training/commandrunner.h"
+#include "support/clirun.h"
 #include "training/trainingfolder.h"
 
 #include <QCoreApplication>
@@ -237,21 +238,9 @@ class CliTest : public ProcessTest
 protected:
     CliTest() { copyProgram(QStringLiteral(RASTREL_CLI), exe + QStringLiteral("rastrel-cli")); }
 
-    struct Result
-    {
-        QString out;
-        QString err;
-        int exitCode;
-    };
+    using Result = testdata::CliRun;
 
-    Result cli(const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(exe + QStringLiteral("rastrel-cli"), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()),
-            process.exitCode()};
-    }
+    Result cli(const QStringList &arguments) { return testdata::runCli(exe + QStringLiteral("rastrel-cli"), arguments); }
 
     // A cascade with the built-in properties made small, and its images.
     QString makeCascade(const QString &name, const QStringList &positives, const QStringList &negatives)

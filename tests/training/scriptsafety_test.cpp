@@ -4,6 +4,7 @@
 
 #include "base/cascadefolder.h"
 #include "catalogue/cascadestore.h"
+#include "support/clirun.h"
 #include "training/trainingfolder.h"
 
 #include <QCoreApplication>
@@ -34,21 +35,11 @@ protected:
         copyProgram(QStringLiteral(RASTREL_CLI), exe + QStringLiteral("rastrel-cli"));
     }
 
-    struct Result
-    {
-        QString out;
-        QString err;
-        int exitCode;
-    };
+    using Result = testdata::CliRun;
 
     Result cli(const QStringList &arguments)
     {
-        QProcess process;
-        process.setWorkingDirectory(base.path());
-        process.start(exe + QStringLiteral("rastrel-cli"), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()),
-            process.exitCode()};
+        return testdata::runCli(exe + QStringLiteral("rastrel-cli"), arguments, base.path());
     }
 
     QString makeCascade(const QString &name, const QList<std::pair<int, QString>> &changes = {},
