@@ -1,6 +1,7 @@
 #include "cascade.h"
 #include "cascadefile.h"
 #include "cascadetrainer.h"
+#include "featurebins.h"
 #include "haarfeature.h"
 #include "lbpfeature.h"
 #include "samplefile.h"
@@ -229,6 +230,40 @@ TEST(HaarFeatures, ValuesEqualTheDetectorsBitForBit)
     EXPECT_GE(checked, 60);
 }
 
+// Generated samples repeat pixels exactly; photographed objects differ from them by a grey level
+// or two. Splits must not tell such windows apart, but must still separate a real edge.
+TEST(FeatureBins, WindowsAGreyLevelApartShareABinWhileAnEdgeDoesNot)
+{
+    const int size = 24;
+    HaarFeature pair; // the right pixel minus the left one, at (11, 11) and (12, 11)
+    pair.rects[0] = {11, 11, 2, 1, -1};
+    pair.rects[1] = {12, 11, 1, 1, 2};
+    pair.rectCount = 2;
+    TrainingSamples samples(size, size, false);
+    const std::vector<FeatureOffsets> features{FeatureOffsets(pair, samples.stride())};
+    cv::RNG random(3);
+    const int differences[] = {0, 0, 0, 1, -1, 3, 0, -3, 2, 60, 70, 80};
+    for (const int difference : differences) {
+        cv::Mat window(size, size, CV_8U);
+        random.fill(window, cv::RNG::UNIFORM, 0, 256); // high contrast, as the tightest case
+        window.at<std::uint8_t>(11, 11) = 100;
+        window.at<std::uint8_t>(11, 12) = static_cast<std::uint8_t>(100 + difference);
+        ASSERT_TRUE(samples.add(window.ptr<std::uint8_t>(), difference == 0));
+    }
+    const FeatureBins bins(features, samples, 1 << 20);
+    std::vector<std::uint8_t> scratch;
+    const std::uint8_t* binOf = bins.bins(0, scratch);
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(binOf[i], binOf[0]) << "difference " << differences[i];
+    for (int i = 9; i < 12; ++i)
+        EXPECT_GT(binOf[i], binOf[0]) << "difference " << differences[i];
+    // The cut above the small differences leaves them on its lower side with room to spare.
+    const float threshold = bins.threshold(0, binOf[0] + 1);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_LT(samples.featureValue(features[0], i), threshold - FeatureBins::kValueResolution / 4);
+    EXPECT_GE(samples.featureValue(features[0], 9), threshold);
+}
+
 TEST(WindowEvaluation, FlatWindowsAreSkippedLikeTheDetectorSkipsThem)
 {
     TrainingSamples samples(10, 10, false);
@@ -415,9 +450,8 @@ TEST_F(TrainerProgram, TrainsACascadeThatOpenCvLoadsAndThatFindsHeldOutObjects)
     std::cout << "held-out objects found " << score.found << " of " << scenes.size() << ", false detections "
               << score.falseDetections << std::endl;
     EXPECT_GE(score.found, 9);
-    // Twelve scenes of 400 pixels: a handful per picture at most. Stages reject no more than their
-    // false-alarm goal asks, which keeps more objects and lets a few more windows through.
-    EXPECT_LE(score.falseDetections, 80);
+    // Twelve scenes of 400 pixels: a handful per picture at most.
+    EXPECT_LE(score.falseDetections, 40);
 
     // The training run adjusts the root element this way; OpenCV still reads the file.
     std::string text = readText(data + "/cascade.xml");
@@ -535,8 +569,7 @@ TEST_F(TrainerProgram, TrainsLbpCascadesThatOpenCvLoadsAndThatFindHeldOutObjects
     std::cout << "LBP: held-out objects found " << score.found << " of " << scenes.size() << ", false detections "
               << score.falseDetections << std::endl;
     EXPECT_GE(score.found, 8);
-    // As for Haar: stages that reject only what their false-alarm goal asks let more windows through.
-    EXPECT_LE(score.falseDetections, 120);
+    EXPECT_LE(score.falseDetections, 40);
 
     // The training run's adjustment of the root element leaves an LBP cascade readable too.
     std::ofstream(data + "/adjusted.xml")

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <numeric>
 
@@ -246,38 +245,6 @@ Stage BoostedStageTrainer::train(StageStatistics& statistics)
     return std::visit([&](auto rule) { return trainWith<decltype(rule)>(statistics); }, boostRule(m_options.boostType));
 }
 
-float BoostedStageTrainer::loosestThreshold() const
-{
-    std::vector<double> negativeSums;
-    negativeSums.reserve(size_t(m_count - m_positiveCount));
-    for (int i = 0; i < m_count; ++i) {
-        if (m_labels[i] < 0)
-            negativeSums.push_back(m_stageSums[i]);
-    }
-    std::sort(negativeSums.begin(), negativeSums.end(), std::greater<>());
-    const auto allowed = static_cast<size_t>(std::floor(m_options.maxFalseAlarmRate * negativeSums.size() + 1e-9));
-    const float none = std::numeric_limits<float>::infinity();
-    if (allowed >= negativeSums.size())
-        return none;
-    // The highest negative that must fail, and the lowest sum of any window above it: the
-    // threshold goes halfway between, so that both sides keep a margin.
-    const double firstRejected = negativeSums[allowed];
-    double above = std::numeric_limits<double>::infinity();
-    for (double sum : m_stageSums) {
-        if (sum > firstRejected)
-            above = std::min(above, sum);
-    }
-    if (std::isinf(above))
-        return none;
-    for (const double candidate : {firstRejected + (above - firstRejected) / 2 + kStageThresholdTolerance,
-                                   above + kStageThresholdTolerance}) {
-        const auto threshold = static_cast<float>(candidate);
-        if (!stagePasses(firstRejected, threshold) && stagePasses(above, threshold))
-            return threshold;
-    }
-    return none;
-}
-
 template <class Rule>
 Stage BoostedStageTrainer::trainWith(StageStatistics& statistics)
 {
@@ -334,16 +301,6 @@ Stage BoostedStageTrainer::trainWith(StageStatistics& statistics)
             break;
     }
     m_log << rule << std::endl;
-    if (!stage.trees.empty()) {
-        stage.threshold = std::min(stage.threshold, loosestThreshold());
-        int hits = 0, falseAlarms = 0;
-        for (int i = 0; i < m_count; ++i) {
-            if (stagePasses(m_stageSums[i], stage.threshold))
-                (m_labels[i] > 0 ? hits : falseAlarms) += 1;
-        }
-        statistics.hitRate = double(hits) / m_positiveCount;
-        statistics.falseAlarmRate = double(falseAlarms) / (m_count - m_positiveCount);
-    }
     if (stage.trees.empty())
         throw TrainingError("No feature tells the positive windows from the negative ones; the stage cannot be "
                             "trained. Check that the samples show the object and the backgrounds do not.");

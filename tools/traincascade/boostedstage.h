@@ -18,10 +18,8 @@ struct StageStatistics {
 // Trains one stage by boosting regression trees over the stage's windows (Friedman, Hastie and
 // Tibshirani's Gentle, Discrete, Real or Logit AdaBoost), adding trees until the share of
 // negatives the stage still accepts drops to -maxFalseAlarmRate or -maxWeakCount trees are made.
-// The stage threshold lets at least -minHitRate of the positives through, and as many more as
-// the false-alarm goal allows: a stage rejects no more than it must, which keeps it tolerant of
-// objects that differ a little from the training samples. Tree nodes index the
-// feature list the values were made from. Prints one table row per tree.
+// The stage threshold lets -minHitRate of the positives through. Tree nodes index the feature
+// list the values were made from. Prints one table row per tree.
 class BoostedStageTrainer {
 public:
     BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples,
@@ -47,8 +45,6 @@ private:
     template <class Rule> double leafValue(const std::vector<int>& samples) const;
     std::vector<float> treeOutputs(const GrownTree& grown) const;
     float stageThreshold() const;
-    // The lowest threshold that still rejects all but -maxFalseAlarmRate of the negatives.
-    float loosestThreshold() const;
 
     const TrainingOptions& m_options;
     const TrainingSamples& m_samples;

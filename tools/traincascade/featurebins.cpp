@@ -93,6 +93,9 @@ FeatureBins::Mapping FeatureBins::computeMapping(const std::vector<float>& value
 void FeatureBins::computeBins(int feature, std::uint8_t* out, std::vector<float>& values) const
 {
     computeValues(feature, values);
+    // Values closer than the resolution share a bin, so that no split tells them apart.
+    for (float& value : values)
+        value = std::nearbyint(value / kValueResolution) * kValueResolution;
     const Mapping mapping = computeMapping(values);
     constexpr int kBinsPerSegment = kBinCount / kSegments;
     // The largest float below the segment's width in bins keeps each segment's last bin its own.

@@ -12,8 +12,17 @@ namespace rastrel::traincascade {
 // binning is monotone (a higher value never lands in a lower bin): eight segments between
 // quantiles of the feature's values, each cut into 32 equal parts, so that the bins follow the
 // values' spread and a bin costs a few arithmetic operations.
+//
+// The bins are made from the values rounded to kValueResolution. Generated samples hold regions
+// of exactly equal pixels, where a feature is exactly zero; a split between that zero and the
+// nearest background window's value (a grey level or two away) would test pixel equality, which
+// no photographed or compressed object repeats, and the stage would reject every real object.
+// Rounding keeps every threshold at least a quarter of the resolution away from such a clump.
 class FeatureBins : public StageFeatureValues {
 public:
+    // A few grey levels of a two-pixel difference in a window of ordinary contrast.
+    static constexpr float kValueResolution = 5e-4f;
+
     // Keeps as many features' bins in memory as `bufferBytes` allows; the rest are recomputed
     // when asked for.
     FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples, size_t bufferBytes);
