@@ -205,8 +205,7 @@ void AnnotationBoxes::refreshAnnotations()
 void AnnotationBoxes::loadBoxAnnotations()
 {
     readAnnotations(m_browser.currentFile(), [&](const Annotation &annotation) {
-        const BoxEdges &edges = annotation.edges;
-        addAnnotation(annotation.label, {edges.x1, edges.y1, edges.x2, edges.y2}, 0);
+        addAnnotation(annotation.label, annotation.rect, 0);
     });
     setSelectedAnnotation(-1);
 }
@@ -258,7 +257,7 @@ void AnnotationBoxes::saveAnnotations()
     QList<Annotation> annotations;
     annotations.reserve(m_boxes.size());
     for (const AnnotationBox &box : std::as_const(m_boxes))
-        annotations.append({box.label, {box.rect.left, box.rect.top, box.rect.right, box.rect.bottom}});
+        annotations.append({box.label, box.rect});
     rastrel::saveAnnotations(m_browser.currentFile(), annotations);
     m_undoStack.setClean();
     m_status.setStatus(QStringLiteral("Virtual Annotations file was resaved. Total #%1 annotations.").arg(m_boxes.size()));
