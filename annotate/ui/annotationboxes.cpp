@@ -213,7 +213,7 @@ void AnnotationBoxes::loadBoxAnnotations()
 void AnnotationBoxes::loadDetectionAnnotations()
 {
     readResults(m_browser.currentFile(), [&](const ResultLine &line) {
-        addAnnotation(line.label, {line.x1, line.y1, line.x2, line.y2}, line.scorePercent);
+        addAnnotation(line.label, line.rect, line.scorePercent);
     });
     setSelectedAnnotation(-1);
     applyThreshold(m_threshold);
