@@ -92,7 +92,7 @@ void SampleCropper::captureDetection(int index)
     if (!cropMode())
         return;
     guarded(m_messages, [&] {
-        if (saveCrop(m_detections.detections().at(index).r, index))
+        if (saveCrop(m_detections.detections().at(index).rect, index))
             m_detections.markSaved(index);
     });
 }

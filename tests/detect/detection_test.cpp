@@ -263,7 +263,7 @@ TEST(DetectionListTest, DetectTypesHaveTheirHighlightColours)
         EXPECT_EQ(detectTypeColor(type), expected[type - 1]);
     DetectionList list;
     list.add({1, 2, 3, 4}, 0);
-    EXPECT_EQ(list.at(0).c, 0xFFFF00u);
+    EXPECT_EQ(list.at(0).color, 0xFFFF00u);
     EXPECT_EQ(list.at(0).detectType, 0);
 }
 

@@ -93,7 +93,7 @@ private slots:
     void showingAnImageRecordsAndDrawsItsDetectionsOverThePicture()
     {
         QCOMPARE(detections().size(), 2);
-        QCOMPARE(detections().at(0).r, kFace);
+        QCOMPARE(detections().at(0).rect, kFace);
         QCOMPARE(detections().current(), -1);
         const QPoint onLeftEdge(kFace.left, (kFace.top + kFace.bottom) / 2);
         QCOMPARE(shownColour(onLeftEdge), QColor(Qt::red));
