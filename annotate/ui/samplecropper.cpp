@@ -69,7 +69,7 @@ bool SampleCropper::saveCrop(const ImageRect &region, int index)
     }
     const SampleKind kind = m_positiveMode->isChecked() ? SampleKind::Positive : SampleKind::Negative;
     const int counter = sampleCounterProperty(kind);
-    const QString counterText = m_store.cascadeProperty(counter);
+    const QString counterText = m_store.focusOrAddProperty(counter);
     const QString folder = sampleFolder(CascadeFolder(m_store.cascadePath(m_store.currentCascadeName())), kind);
     const int count = startingSampleCount(counterText, folder) + 1;
     if (!QDir().mkpath(folder))

@@ -193,7 +193,7 @@ private slots:
         clickCascade(f, 1);
         QCOMPARE(markerSize(f), QSize(120, 120));
         // The detail views show the focused property.
-        f.window->catalogue().store().cascadeProperty(205);
+        f.window->catalogue().store().focusOrAddProperty(205);
         QCOMPARE(f.child<QLabel>("cxDBLabel2")->text(), QStringLiteral("numStages"));
         QCOMPARE(f.child<QLabel>("cxDBLabel3")->text(), QStringLiteral("<number_of_stages>"));
         QCOMPARE(f.child<QPlainTextEdit>("DBMemo1")->toPlainText(), QStringLiteral("Number of cascade stages to be trained."));
@@ -254,7 +254,7 @@ private slots:
 
         const QString expectedName = renamed ? QStringLiteral("Autos") : QStringLiteral("Cascade Number 0");
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->index(0, 0).data().toString(), expectedName);
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(1), expectedName);
+        QCOMPARE(f.window->catalogue().store().propertyValue(1), expectedName);
         QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), expectedName);
         QCOMPARE(QFileInfo(f.exeFolder() + QStringLiteral("cascades/Autos/cascade.txt")).isFile(), renamed);
         QCOMPARE(QFileInfo::exists(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0")), !renamed);
@@ -292,7 +292,7 @@ private slots:
         f.messages.expectMessage(message);
         editProperty(f, fieldIndex, value);
         QCOMPARE(f.messages.pending(), 0);
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(fieldIndex), kept);
+        QCOMPARE(f.window->catalogue().store().propertyValue(fieldIndex), kept);
         QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0/cascade.txt")), before);
     }
 
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(grid->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("mode"));
         QVERIFY(grid->verticalScrollBar()->value() > 0);
         QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(220), QStringLiteral("BASIC"));
+        QCOMPARE(f.window->catalogue().store().propertyValue(220), QStringLiteral("BASIC"));
     }
 
     void aNewCascadeShowsItsColourAtOnce()
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(f.child<QTableView>("cxGrid1")->currentIndex().row(), store.cascadeList().currentRow());
         clickCascade(f, 0);
         QCOMPARE(store.currentCascadeName(), QStringLiteral("Cascade Number 0"));
-        QCOMPARE(store.cascadeProperty(1), QStringLiteral("Cascade Number 0"));
+        QCOMPARE(store.propertyValue(1), QStringLiteral("Cascade Number 0"));
         QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("Cascade Number 0"));
     }
 

@@ -155,13 +155,13 @@ private slots:
         QCOMPARE(status(), QStringLiteral("messi5-0.jpg  saved;  positive_images count: 1"));
         QVERIFY(detections().at(0).isSaved);
         CascadeStore &store = f->window->catalogue().store();
-        QCOMPARE(store.cascadeProperty(203), QStringLiteral("1"));
+        QCOMPARE(store.propertyValue(203), QStringLiteral("1"));
 
         // A second click saves nothing more.
         QFile::remove(crop);
         clickAt(kInsideFace);
         QVERIFY(!QFile::exists(crop));
-        QCOMPARE(store.cascadeProperty(203), QStringLiteral("1"));
+        QCOMPARE(store.propertyValue(203), QStringLiteral("1"));
         pointAt(kInsideFace + QPoint(1, 0));
         QVERIFY(status().endsWith(QStringLiteral("isSaved: Saved")));
 
@@ -172,7 +172,7 @@ private slots:
         pointAt(kInsideFace);
         clickAt(kInsideFace, Qt::RightButton);
         QVERIFY(QFile::exists(cascadeFolder() + QStringLiteral("negative_images/messi5-0.jpg")));
-        QCOMPARE(store.cascadeProperty(204), QStringLiteral("1"));
+        QCOMPARE(store.propertyValue(204), QStringLiteral("1"));
     }
 
     void inAnnotationModeAClickOnADetectionWritesNoCrop()
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(!QDir(cascadeFolder() + QStringLiteral("negative_images")).exists());
         QVERIFY(!QDir(cascadeFolder() + QStringLiteral("positive_images")).exists());
         QVERIFY(!detections().at(0).isSaved);
-        QCOMPARE(f->window->catalogue().store().cascadeProperty(204), QString());
+        QCOMPARE(f->window->catalogue().store().propertyValue(204), QString());
     }
 
     void aCounterThatIsNotANumberStopsTheCaptureBeforeAnythingIsWritten()
@@ -197,7 +197,7 @@ private slots:
         clickAt(kInsideFace);
         QVERIFY(!QDir(cascadeFolder() + QStringLiteral("positive_images")).exists());
         QVERIFY(!detections().at(0).isSaved);
-        QCOMPARE(f->window->catalogue().store().cascadeProperty(203), QStringLiteral("many"));
+        QCOMPARE(f->window->catalogue().store().propertyValue(203), QStringLiteral("many"));
     }
 
     void theMarkerCropIsNamedWithATimeStampAndIsBlackPastTheImage()

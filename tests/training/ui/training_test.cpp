@@ -242,8 +242,8 @@ private slots:
             QCOMPARE(gauge->barColor(), QColor(0x00, 0x80, 0x00));
         }
 
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(203), QStringLiteral("2"));
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(204), QStringLiteral("2"));
+        QCOMPARE(f.window->catalogue().store().propertyValue(203), QStringLiteral("2"));
+        QCOMPARE(f.window->catalogue().store().propertyValue(204), QStringLiteral("2"));
         QVERIFY(f.window->statusLine().panelText(1).startsWith(QStringLiteral("Done training process. Process time: ")));
         QCOMPARE(f.window->statusLine().panelText(0), QStringLiteral("Done!"));
         checkRunEnded(f);
@@ -355,7 +355,7 @@ private slots:
         store.cascadeList().setCurrentRow(0);
         store.selectCurrentCascade();
         QCOMPARE(store.currentCascadeName(), kCascadeName);
-        const QString stages = store.cascadeProperty(205);
+        const QString stages = store.propertyValue(205);
         installEndlessTemplate(exe);
         clickRun(f);
         QTRY_VERIFY(logLines(f).contains(QStringLiteral("started")));
@@ -378,13 +378,13 @@ private slots:
         properties->setData(valueOf(205), QStringLiteral("7"), Qt::EditRole);
         QCOMPARE(store.currentCascadeName(), kCascadeName);
         QVERIFY(QFileInfo(cascade).isDir());
-        QCOMPARE(store.cascadeProperty(205), stages);
+        QCOMPARE(store.propertyValue(205), stages);
 
         // Another cascade stays editable meanwhile.
         store.cascadeList().setCurrentRow(1);
         store.selectCurrentCascade();
         properties->setData(valueOf(205), QStringLiteral("7"), Qt::EditRole);
-        QCOMPARE(store.cascadeProperty(205), QStringLiteral("7"));
+        QCOMPARE(store.propertyValue(205), QStringLiteral("7"));
 
         // Closing the window asks; declined, the run goes on; accepted, it stops the tools.
         const QString closing = QStringLiteral("The cascade \"%1\" is being trained. Stop the training and close the window?")
@@ -402,7 +402,7 @@ private slots:
         store.cascadeList().setCurrentRow(0);
         store.selectCurrentCascade();
         properties->setData(valueOf(205), QStringLiteral("5"), Qt::EditRole);
-        QCOMPARE(store.cascadeProperty(205), QStringLiteral("5"));
+        QCOMPARE(store.propertyValue(205), QStringLiteral("5"));
     }
 
     // The stand-in trainer prints what the real one printed in three runs; the stage monitor
@@ -463,7 +463,7 @@ private slots:
             addImages(store.cascadePath(kCascadeName), {"a.jpg", "b.jpg", "c.jpeg"}, {"only.jpeg"});
             f.messages.expectMessage(QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
             clickRun(f);
-            QCOMPARE(store.cascadeProperty(203), QStringLiteral("2"));
+            QCOMPARE(store.propertyValue(203), QStringLiteral("2"));
             QVERIFY(!QFile::exists(f.exeFolder() + QStringLiteral("m.cmd")));
             checkRunEnded(f);
         }
