@@ -1,6 +1,7 @@
 #include "annotate/ui/annotationboxes.h"
 
 #include "annotate/boxfiles.h"
+#include "annotate/detectionresults.h"
 #include "annotate/ui/annotationpanel.h"
 #include "base/messages.h"
 #include "base/ui/statusline.h"
@@ -8,7 +9,6 @@
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/colortext.h"
-#include "detect/detectionresults.h"
 
 #include <QAction>
 #include <QFileInfo>

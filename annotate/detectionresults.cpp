@@ -1,4 +1,4 @@
-#include "detect/detectionresults.h"
+#include "annotate/detectionresults.h"
 
 #include "base/ansi.h"
 #include "base/error.h"

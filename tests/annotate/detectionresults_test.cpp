@@ -1,5 +1,5 @@
+#include "annotate/detectionresults.h"
 #include "base/error.h"
-#include "detect/detectionresults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
