@@ -15,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,7 +190,11 @@ bool benchSet(const DataSet& set, const fs::path& folder, const std::vector<std:
                 memoryMb / set.baselineMemoryMb);
     const std::vector<Scene> scenes = heldOutScenes(set.object, 20);
     tc::TrainingOptions options;
-    for (size_t depth = 1; depth <= cascade.stages.size(); ++depth) {
+    // A first stage alone accepts windows by the hundred thousand, which the detector's grouping
+    // takes many minutes to merge; the deepest four cuts are the ones worth comparing.
+    const size_t stages = cascade.stages.size();
+    for (size_t depth = std::max<size_t>({1, std::min<size_t>(2, stages), stages > 3 ? stages - 3 : 0});
+         depth <= stages; ++depth) {
         tc::Cascade cut = cascade;
         cut.stages.resize(depth);
         const std::string path = (work / ("cut" + std::to_string(depth) + ".xml")).string();
