@@ -43,6 +43,16 @@ void sortFloats(float* values, int count)
     }
 }
 
+// Four windows at a time, in the vector registers every x86-64 processor has.
+constexpr int kLanes = 4;
+typedef float Floats __attribute__((vector_size(kLanes * sizeof(float))));
+typedef std::int32_t Lanes __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+
+Floats splat(float value)
+{
+    return Floats{} + value;
+}
+
 } // namespace
 
 FeatureBins::FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples,
@@ -96,21 +106,33 @@ void FeatureBins::computeBins(int feature, std::uint8_t* out, std::vector<float>
     const Mapping mapping = computeMapping(values);
     constexpr int kBinsPerSegment = kBinCount / kSegments;
     // The largest float below the segment's width in bins keeps each segment's last bin its own.
-    const float segmentEnd = std::nextafter(float(kBinsPerSegment), 0.0f);
-    // Selects instead of table look-ups, so that the compiler can run several windows at once.
-    for (int i = 0; i < m_sampleCount; ++i) {
-        const float value = values[i];
-        int segment = 0;
-        float start = mapping.knots[0];
-        float scale = mapping.scales[0];
+    const Floats segmentEnd = splat(std::nextafter(float(kBinsPerSegment), 0.0f));
+    Floats knots[kSegments], scales[kSegments];
+    for (int k = 0; k < kSegments; ++k) {
+        knots[k] = splat(mapping.knots[k]);
+        scales[k] = splat(mapping.scales[k]);
+    }
+    // Lane by lane the arithmetic is the scalar one, so the bins do not depend on the vector
+    // width. The last few windows go through the same code in a padded vector.
+    for (int i = 0; i < m_sampleCount; i += kLanes) {
+        const int lanes = std::min(kLanes, m_sampleCount - i);
+        Floats value = {};
+        std::memcpy(&value, values.data() + i, sizeof(float) * size_t(lanes));
+        Lanes segment = {};
+        Floats start = knots[0];
+        Floats scale = scales[0];
         for (int k = 1; k < kSegments; ++k) {
-            const bool above = value >= mapping.knots[k];
-            segment += above ? 1 : 0;
-            start = above ? mapping.knots[k] : start;
-            scale = above ? mapping.scales[k] : scale;
+            const Lanes above = value >= knots[k];
+            segment -= above; // a true lane is -1
+            start = above ? knots[k] : start;
+            scale = above ? scales[k] : scale;
         }
-        const float offset = std::clamp((value - start) * scale, 0.0f, segmentEnd);
-        out[i] = static_cast<std::uint8_t>(segment * kBinsPerSegment + static_cast<int>(offset));
+        Floats offset = (value - start) * scale;
+        offset = offset >= 0.0f ? offset : splat(0.0f); // a NaN lands in the segment's first bin
+        offset = offset > segmentEnd ? segmentEnd : offset;
+        const Lanes bin = segment * kBinsPerSegment + __builtin_convertvector(offset, Lanes);
+        for (int lane = 0; lane < lanes; ++lane)
+            out[i + lane] = static_cast<std::uint8_t>(bin[lane]);
     }
 }
 
