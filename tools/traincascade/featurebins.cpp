@@ -47,6 +47,7 @@ void sortFloats(float* values, int count)
 constexpr int kLanes = 4;
 typedef float Floats __attribute__((vector_size(kLanes * sizeof(float))));
 typedef std::int32_t Lanes __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+typedef std::uint8_t Bytes __attribute__((vector_size(kLanes)));
 
 Floats splat(float value)
 {
@@ -112,12 +113,8 @@ void FeatureBins::computeBins(int feature, std::uint8_t* out, std::vector<float>
         knots[k] = splat(mapping.knots[k]);
         scales[k] = splat(mapping.scales[k]);
     }
-    // Lane by lane the arithmetic is the scalar one, so the bins do not depend on the vector
-    // width. The last few windows go through the same code in a padded vector.
-    for (int i = 0; i < m_sampleCount; i += kLanes) {
-        const int lanes = std::min(kLanes, m_sampleCount - i);
-        Floats value = {};
-        std::memcpy(&value, values.data() + i, sizeof(float) * size_t(lanes));
+    // Lane by lane the arithmetic is the scalar one, so the bins do not depend on the vector width.
+    auto binsOf = [&](Floats value) {
         Lanes segment = {};
         Floats start = knots[0];
         Floats scale = scales[0];
@@ -131,8 +128,20 @@ void FeatureBins::computeBins(int feature, std::uint8_t* out, std::vector<float>
         offset = offset >= 0.0f ? offset : splat(0.0f); // a NaN lands in the segment's first bin
         offset = offset > segmentEnd ? segmentEnd : offset;
         const Lanes bin = segment * kBinsPerSegment + __builtin_convertvector(offset, Lanes);
-        for (int lane = 0; lane < lanes; ++lane)
-            out[i + lane] = static_cast<std::uint8_t>(bin[lane]);
+        return __builtin_convertvector(bin, Bytes);
+    };
+    const int whole = m_sampleCount - m_sampleCount % kLanes;
+    for (int i = 0; i < whole; i += kLanes) {
+        Floats value;
+        std::memcpy(&value, values.data() + i, sizeof value);
+        const Bytes bins = binsOf(value);
+        std::memcpy(out + i, &bins, sizeof bins);
+    }
+    if (whole < m_sampleCount) { // the last few windows, in a padded vector
+        Floats value = {};
+        std::memcpy(&value, values.data() + whole, sizeof(float) * size_t(m_sampleCount - whole));
+        const Bytes bins = binsOf(value);
+        std::memcpy(out + whole, &bins, size_t(m_sampleCount - whole));
     }
 }
 
