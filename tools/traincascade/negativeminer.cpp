@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <span>
 
 namespace rastrel::traincascade {
 
@@ -189,7 +190,14 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
     enum Verdict : std::uint8_t { kFlat, kRejected, kAccepted };
     std::vector<std::uint8_t> verdicts;
     std::vector<WindowPlace> places;
-    std::vector<std::vector<std::uint32_t>> byLevel(state.levels.size());
+    // The span's windows grouped by level and, inside a level, by row, so that neighbouring
+    // windows share the integral images' cache lines: bucket rowBase[l] + y holds level l's row y.
+    std::vector<std::uint32_t> byRow;
+    std::vector<std::uint32_t> bucketStarts;
+    std::vector<size_t> rowBase(state.levels.size() + 1, 0);
+    for (size_t l = 0; l < state.levels.size(); ++l)
+        rowBase[l + 1] = rowBase[l] + size_t(state.levels[l].height - m_height + 1);
+    std::vector<std::uint32_t> levelStarts(state.levels.size() + 1);
     std::vector<std::uint8_t> patches;
     std::vector<std::uint32_t> patchOf;
     std::uint64_t spanCap = visitLimit;
@@ -205,25 +213,31 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
         verdicts.assign(span, kFlat);
         patchOf.assign(span, 0);
         patches.clear();
-        for (auto& windows : byLevel)
-            windows.clear();
         // Far more accepted windows than the quota means the acceptance was misjudged: the span is
         // then looked at again, shorter, instead of holding them all.
         const size_t patchLimit = 4 * size_t(quota - found) + kBatchWindows;
         bool overflow = false;
+        bucketStarts.assign(rowBase.back() + 1, 0);
         for (std::uint64_t k = 0; k < span; ++k) {
             places[k] = locate(state, start + k);
-            byLevel[places[k].level].push_back(static_cast<std::uint32_t>(k));
+            ++bucketStarts[rowBase[places[k].level] + size_t(places[k].y) + 1];
         }
+        std::partial_sum(bucketStarts.begin(), bucketStarts.end(), bucketStarts.begin());
+        for (size_t l = 0; l <= state.levels.size(); ++l)
+            levelStarts[l] = bucketStarts[rowBase[l]];
+        byRow.resize(span);
+        for (std::uint64_t k = 0; k < span; ++k)
+            byRow[bucketStarts[rowBase[places[k].level] + size_t(places[k].y)]++] = static_cast<std::uint32_t>(k);
         for (size_t l = 0; l < state.levels.size(); ++l) {
-            const std::vector<std::uint32_t>& windows = byLevel[l];
-            if (windows.empty() || overflow)
+            const std::uint32_t* windows = byRow.data() + levelStarts[l];
+            const int windowCount = static_cast<int>(levelStarts[l + 1] - levelStarts[l]);
+            if (windowCount == 0 || overflow)
                 continue;
             const cv::Mat picture = levelPicture(original, state.levels[l]);
             IntegralImages integral;
             integral.compute(picture, withTilted);
             const CascadeEvaluator evaluator(cascade, integral.stride());
-            cv::parallel_for_(cv::Range(0, static_cast<int>(windows.size())), [&](const cv::Range& range) {
+            cv::parallel_for_(cv::Range(0, windowCount), [&](const cv::Range& range) {
                 for (int j = range.start; j < range.end; ++j) {
                     const WindowPlace& place = places[windows[j]];
                     const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, place.x, place.y);
@@ -232,7 +246,7 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
                                                                                             : kFlat;
                 }
             }, 16);
-            for (std::uint32_t k : windows) {
+            for (const std::uint32_t k : std::span(windows, size_t(windowCount))) {
                 if (verdicts[k] != kAccepted)
                     continue;
                 if (patches.size() / patchSize >= patchLimit) {
