@@ -198,6 +198,7 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
     for (size_t l = 0; l < state.levels.size(); ++l)
         rowBase[l + 1] = rowBase[l] + size_t(state.levels[l].height - m_height + 1);
     std::vector<std::uint32_t> levelStarts(state.levels.size() + 1);
+    IntegralImages integral;
     std::vector<std::uint8_t> patches;
     std::vector<std::uint32_t> patchOf;
     std::uint64_t spanCap = visitLimit;
@@ -234,7 +235,6 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
             if (windowCount == 0 || overflow)
                 continue;
             const cv::Mat picture = levelPicture(original, state.levels[l]);
-            IntegralImages integral;
             integral.compute(picture, withTilted);
             const CascadeEvaluator evaluator(cascade, integral.stride());
             cv::parallel_for_(cv::Range(0, windowCount), [&](const cv::Range& range) {

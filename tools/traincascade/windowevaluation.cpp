@@ -7,11 +7,31 @@
 
 namespace rastrel::traincascade {
 
+namespace {
+
+// An integral-sized matrix over `storage`, which grows when it is too small. cv::integral writes
+// into a matrix of the right size and type without allocating.
+cv::Mat integralOver(std::vector<int>& storage, const cv::Mat& grey)
+{
+    const size_t area = size_t(grey.rows + 1) * size_t(grey.cols + 1);
+    if (storage.size() < area) {
+        storage.clear();
+        storage.shrink_to_fit();
+        storage.resize(area);
+    }
+    return cv::Mat(grey.rows + 1, grey.cols + 1, CV_32S, storage.data());
+}
+
+} // namespace
+
 void IntegralImages::compute(const cv::Mat& grey, bool withTilted)
 {
-    if (withTilted)
+    sum = integralOver(m_sumStorage, grey);
+    squaredSum = integralOver(m_squaredSumStorage, grey);
+    if (withTilted) {
+        tiltedSum = integralOver(m_tiltedStorage, grey);
         cv::integral(grey, sum, squaredSum, tiltedSum, CV_32S, CV_32S);
-    else {
+    } else {
         cv::integral(grey, sum, squaredSum, CV_32S, CV_32S);
         tiltedSum.release();
     }
