@@ -53,17 +53,17 @@ int renameLabelInFiles(const QString &folder, const QStringList &entries, const 
     return changedFiles;
 }
 
-std::optional<BoxEdges> readBoxLine(QStringView line)
+std::optional<ImageRect> readBoxLine(QStringView line)
 {
     std::array<QStringView, 4> fields;
     if (splitFields(line, FieldSeparators::TabAndBlank, fields) < 4)
         return std::nullopt;
-    return BoxEdges{toInteger(fields[0]), toInteger(fields[1]), toInteger(fields[2]), toInteger(fields[3])};
+    return ImageRect{toInteger(fields[0]), toInteger(fields[1]), toInteger(fields[2]), toInteger(fields[3])};
 }
 
-QString boxLineText(const BoxEdges &edges)
+QString boxLineText(const ImageRect &box)
 {
-    return QStringLiteral("%1\t%2\t%3\t%4").arg(edges.x1).arg(edges.y1).arg(edges.x2).arg(edges.y2);
+    return QStringLiteral("%1\t%2\t%3\t%4").arg(box.left).arg(box.top).arg(box.right).arg(box.bottom);
 }
 
 void readAnnotations(const QString &imagePath, const std::function<void(const Annotation &)> &onBox)
@@ -75,10 +75,10 @@ void readAnnotations(const QString &imagePath, const std::function<void(const An
         return;
     qsizetype boxNumber = 0;
     for (const QString &line : readTextFile(boxFile).lines) {
-        const std::optional<BoxEdges> edges = readBoxLine(line);
-        if (!edges)
+        const std::optional<ImageRect> box = readBoxLine(line);
+        if (!box)
             continue;
-        onBox({labels.value(boxNumber), *edges});
+        onBox({labels.value(boxNumber), *box});
         ++boxNumber;
     }
 }
@@ -99,7 +99,7 @@ void appendAnnotation(const QString &imagePath, const Annotation &annotation)
     const QString lineEnd = QStringLiteral("\r\n");
     replaceFilesTogether({
         {labelFile, withAppendedText(existingBytes(labelFile), annotation.label + lineEnd)},
-        {boxFile, withAppendedText(existingBytes(boxFile), boxLineText(annotation.edges) + lineEnd)},
+        {boxFile, withAppendedText(existingBytes(boxFile), boxLineText(annotation.rect) + lineEnd)},
     });
 }
 
@@ -109,7 +109,7 @@ void saveAnnotations(const QString &imagePath, const QList<Annotation> &annotati
     QStringList labels;
     bool labelsFitAnsi = true;
     for (const Annotation &annotation : annotations) {
-        boxLines.append(boxLineText(annotation.edges));
+        boxLines.append(boxLineText(annotation.rect));
         labels.append(annotation.label);
         labelsFitAnsi = labelsFitAnsi && isAnsiRepresentable(annotation.label);
     }

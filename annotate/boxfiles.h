@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/imagerect.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,21 +12,10 @@
 
 namespace rastrel {
 
-// The edges of a box as a box-file line holds them: x2 and y2 lie just past the box.
-struct BoxEdges
-{
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-
-    friend bool operator==(const BoxEdges &, const BoxEdges &) = default;
-};
-
 struct Annotation
 {
     QString label;
-    BoxEdges edges;
+    ImageRect rect;
 };
 
 // The image's path with its extension (from the last "." after the last "/") replaced by the
@@ -38,12 +29,12 @@ QString labelFileOf(const QString &imagePath);
 int renameLabelInFiles(const QString &folder, const QStringList &entries, const QString &oldName,
     const QString &newName);
 
-// A box-file line: its fields split at TABs and blanks. Fewer than four fields give no box;
-// further fields are ignored; each of the first four must be integer text, or the conversion
-// error is thrown.
-std::optional<BoxEdges> readBoxLine(QStringView line);
-// The line the program writes for a box: the four numbers joined by TABs.
-QString boxLineText(const BoxEdges &edges);
+// A box-file line: left, top, right and bottom (the last two just past the box), split at TABs
+// and blanks. Fewer than four fields give no box; further fields are ignored; each of the first
+// four must be integer text, or the conversion error is thrown.
+std::optional<ImageRect> readBoxLine(QStringView line);
+// The line the program writes for a box: the four edges joined by TABs.
+QString boxLineText(const ImageRect &box);
 
 // Reads the image's labelled boxes in file order and hands each to onBox. Line k of the label
 // file labels the k-th box; missing lines give empty labels. A missing box file gives no boxes.

@@ -3,9 +3,9 @@
 // (images per second; equal rates mean linear time).
 
 #include "benchtiming.h"
+#include "annotate/detectionresults.h"
 #include "annotate/trainingexport.h"
 #include "base/textfile.h"
-#include "detect/detectionresults.h"
 
 #include <QElapsedTimer>
 #include <QFile>

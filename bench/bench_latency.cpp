@@ -5,6 +5,7 @@
 // Usage: bench_latency [LINES]   (the flood's line count, 200,000 by default).
 
 #include "app/ui/mainwindow.h"
+#include "base/cascadefolder.h"
 #include "base/messages.h"
 #include "base/ui/statusline.h"
 #include "browse/ui/imagebrowser.h"
@@ -144,7 +145,7 @@ int main(int argc, char *argv[])
 
     // Baseline: the photo decoded and detected on the window's thread, as a handler would.
     rastrel::ClassifierCache classifiers;
-    const QString cascadeFile = exeFolder + QStringLiteral("cascades/Faces/classifier/cascade.xml");
+    const QString cascadeFile = rastrel::CascadeFolder(exeFolder, QStringLiteral("Faces")).classifierFile();
     classifiers.detect(cascadeFile, rastrel::DecodedImage());
     probe.start();
     QElapsedTimer clock;

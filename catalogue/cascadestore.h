@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/cascadefolder.h"
+#include "catalogue/cascadelistfile.h"
 #include "catalogue/colorlist.h"
 #include "catalogue/memtable.h"
 
@@ -10,12 +11,10 @@ namespace rastrel {
 
 class CatalogueView;
 
-// Why a listed name cannot name a folder inside the cascades folder ("..", "a/b", blanks), or
-// empty text when it can. Such a name is never used as a path.
-QString folderNameProblem(const QString &name);
-
-// The cascade catalogue: the cascades folder beside the program, the list of cascades, the
-// property table of the current cascade and the cascades' colours.
+// The cascade catalogue: the list of cascades in the data folder, the property table of the
+// current cascade and the cascades' colours. Start-up, selection and colours are in
+// cascadestore.cpp, a new cascade in cascadecreation.cpp, committing edits and renaming in
+// cascaderename.cpp.
 class CascadeStore
 {
 public:
@@ -30,18 +29,23 @@ public:
     // The folder of the cascade named value, with a trailing delimiter; the cascades folder
     // itself for empty text. The value is used unchanged.
     QString cascadePath(const QString &value) const;
-    // The value of the property with that number. A missing property is created (its value is its
-    // number; a missing name takes the list's name) and the property file saved with it, and empty
-    // text is returned this once.
-    QString cascadeProperty(int fieldIndex);
-    // The value read as a whole number; the conversion error names the cascade and the property.
+    QString defaultCascadeFile() const { return m_exeFolder + QStringLiteral("defaultcascade.dat"); }
+    QString cascadeListFile() const { return m_listFile.path(); }
+    QString propertyFile(const QString &name) const { return CascadeFolder(m_exeFolder, name).propertyFile(); }
+
+    // The value of the property with that number; empty text when the table has none.
+    QString propertyValue(int fieldIndex) const;
+    // Makes the property with that number the table's current row, so the detail views show it,
+    // and returns its value. A missing property is added first (its value is its number; a
+    // missing name takes the list's name) and the property file saved with it, and empty text is
+    // returned this once.
+    QString focusOrAddProperty(int fieldIndex);
+    // focusOrAddProperty's value read as a whole number; the conversion error names the cascade
+    // and the property.
     int integerProperty(int fieldIndex);
-    // Sets the value of the property with that number, when there is one.
+    // Sets the value of the property with that number and focuses it, when there is one.
     void setCascadeProperty(int fieldIndex, const QString &value);
 
-    QString defaultCascadeFile() const { return m_exeFolder + QStringLiteral("defaultcascade.dat"); }
-    QString cascadeListFile() const { return CascadeFolder::cascadeListFile(m_exeFolder); }
-    QString propertyFile(const QString &name) const { return CascadeFolder(m_exeFolder, name).propertyFile(); }
     // The name of the list's current row; empty with an empty list.
     QString currentCascadeName() const;
     // Whether the list stands on a cascade: it is not empty and has not moved past its last row.
@@ -67,21 +71,12 @@ public:
     // Adds the cascade to the list and gives it a folder and a property file made from the defaults.
     void createCascade(const QString &name, const QString &widthText, const QString &heightText);
 
-    // Refuses, with the message the user sees, a value that the property at that table row cannot
-    // take: a TAB or line break anywhere, anything but a whole number where one is read later.
-    void checkPropertyValue(int tableRow, const QString &value) const;
     // Commits an edit of the property with that number: renames the cascade when the user changed
     // its name (property 1), saves the property file and takes over a changed colour. Returns
     // whether the colour changed.
     bool applyPropertyEdit(int editedProperty);
 
 private:
-    int findProperty(int fieldIndex) const;
-    void loadCascadeList();
-    void saveCascadeList();
-    // Whether a cascade (listed, or as any entry of the cascades folder) has that name, letter
-    // case aside.
-    bool nameInUse(const QString &name) const;
     void setCurrentCascadeName(const QString &name);
     // Puts the old name back in the list and in property 1, after showing message if any.
     void revertRename(const QString &oldName, const QString &message);
@@ -92,9 +87,8 @@ private:
     CatalogueView &m_view;
     MemTable m_propertyTable;
     MemTable m_cascadeList;
+    CascadeListFile m_listFile;
     ColorList m_cascadeColors;
-    // Listed names that cannot name a folder: left out of the list, written back with it.
-    QStringList m_unusableListNames;
     // When start-up could not write defaultcascade.dat, new cascades start from the built-in table.
     bool m_defaultsWritten = false;
     // After the colour walk the list stands past its last row until a row is focused again.

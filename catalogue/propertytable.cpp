@@ -1,5 +1,8 @@
 #include "catalogue/propertytable.h"
 
+#include "base/error.h"
+#include "base/integertext.h"
+
 namespace rastrel {
 
 namespace {
@@ -176,6 +179,23 @@ QString propertyValue(const MemTable &table, int fieldIndex)
 {
     const int row = propertyRow(table, fieldIndex);
     return row >= 0 ? table.text(row, FieldValue) : QString();
+}
+
+void checkPropertyValue(const MemTable &table, int tableRow, const QString &value)
+{
+    // The property file has one line per property and TABs between its fields.
+    if (value.contains(u'\t') || value.contains(u'\r') || value.contains(u'\n'))
+        throw Error(QStringLiteral("A property value cannot contain a TAB or a line break."));
+    const int fieldIndex = table.text(tableRow, FieldIndex).toInt();
+    // Read as whole numbers later: the size when the cascade is selected, the stage count when
+    // training starts, and the sample counters, which may be empty ("count the files").
+    const bool counter = fieldIndex == kPositiveCountProperty || fieldIndex == kNegativeCountProperty;
+    const bool wholeNumber = counter || fieldIndex == kWidthProperty || fieldIndex == kHeightProperty
+        || fieldIndex == kStageCountProperty;
+    if (!wholeNumber || parseInteger(value) || (counter && value.trimmed().isEmpty()))
+        return;
+    throw Error(QStringLiteral("The property %1 takes a whole number; '%2' is not one.")
+                    .arg(table.text(tableRow, FieldName), value));
 }
 
 } // namespace rastrel

@@ -33,4 +33,8 @@ int propertyRow(const MemTable &table, int fieldIndex);
 // The value of the first property with that number as text; empty when there is none.
 QString propertyValue(const MemTable &table, int fieldIndex);
 
+// Refuses, with the message the user sees, a value that the property at that table row cannot
+// take: a TAB or line break anywhere, anything but a whole number where one is read later.
+void checkPropertyValue(const MemTable &table, int tableRow, const QString &value);
+
 } // namespace rastrel

@@ -1,7 +1,7 @@
 #include "detect/cascadewalk.h"
 
 #include "base/cascadefolder.h"
-#include "catalogue/cascadestore.h"
+#include "catalogue/cascadenames.h"
 #include "catalogue/colortext.h"
 #include "catalogue/propertytable.h"
 #include "catalogue/tablecolumns.h"

@@ -19,9 +19,9 @@ quint32 detectTypeColor(int detectType)
     return kOtherTypeColor;
 }
 
-void DetectionList::add(const ImageRect &r, int detectType)
+void DetectionList::add(const ImageRect &rect, int detectType)
 {
-    m_rects.push_back({r, detectTypeColor(detectType), false, detectType});
+    m_rects.push_back({rect, detectTypeColor(detectType), false, detectType});
 }
 
 void DetectionList::clear()
@@ -39,7 +39,7 @@ void DetectionList::markSaved(int index)
 int DetectionList::indexAt(int x, int y) const
 {
     for (size_t i = 0; i < m_rects.size(); ++i) {
-        if (m_rects[i].r.containsStrictly(x, y))
+        if (m_rects[i].rect.containsStrictly(x, y))
             return static_cast<int>(i);
     }
     return -1;

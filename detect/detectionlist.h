@@ -11,9 +11,9 @@ namespace rastrel {
 // One detection of the shown image.
 struct DetectionRect
 {
-    ImageRect r;
+    ImageRect rect;
     // Highlight colour, 0x00BBGGRR, from the detect type.
-    quint32 c = 0;
+    quint32 color = 0;
     // Saved as a sample crop since the image was shown.
     bool isSaved = false;
     int detectType = 0;
@@ -27,7 +27,7 @@ quint32 detectTypeColor(int detectType);
 class DetectionList
 {
 public:
-    void add(const ImageRect &r, int detectType);
+    void add(const ImageRect &rect, int detectType);
     // Empties the list; no detection is under the pointer then.
     void clear();
 

@@ -55,8 +55,8 @@ std::vector<ImageRect> truthBoxesOf(const QString &imagePath, const QString &lab
         readAnnotations(imagePath, [&](const Annotation &annotation) {
             if (annotation.label != label)
                 return;
-            const BoxEdges &e = annotation.edges;
-            truths.push_back({e.x1 - kBoxFileLeftMargin, e.y1, e.x2 - kBoxFileLeftMargin, e.y2});
+            const ImageRect &box = annotation.rect;
+            truths.push_back({box.left - kBoxFileLeftMargin, box.top, box.right - kBoxFileLeftMargin, box.bottom});
         });
     } catch (const std::exception &error) {
         throw Error(QStringLiteral("%1: %2").arg(boxFileOf(imagePath), errorText(error)));

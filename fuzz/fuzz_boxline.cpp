@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     for (const QString &line : rastrel::decodeText(bytes).lines) {
         try {
-            if (const auto edges = rastrel::readBoxLine(line)) {
-                if (rastrel::readBoxLine(rastrel::boxLineText(*edges)) != edges)
+            if (const auto box = rastrel::readBoxLine(line)) {
+                if (rastrel::readBoxLine(rastrel::boxLineText(*box)) != box)
                     __builtin_trap();
             }
         } catch (const rastrel::Error &) {

@@ -1,6 +1,6 @@
+#include "annotate/detectionresults.h"
 #include "base/error.h"
 #include "base/textfile.h"
-#include "detect/detectionresults.h"
 
 #include <cstddef>
 #include <cstdint>

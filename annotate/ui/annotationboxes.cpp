@@ -1,6 +1,7 @@
 #include "annotate/ui/annotationboxes.h"
 
 #include "annotate/boxfiles.h"
+#include "annotate/detectionresults.h"
 #include "annotate/ui/annotationpanel.h"
 #include "base/messages.h"
 #include "base/ui/statusline.h"
@@ -8,7 +9,6 @@
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/colortext.h"
-#include "detect/detectionresults.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -60,69 +60,49 @@ private:
     const AnnotationBox m_box;
 };
 
-class AnnotationBoxes::BoundsCommand : public QUndoCommand
+// Changes one part of a box, its bounds or its label. The changes of one run (a drag, a label
+// typed letter by letter) merge into a single edit, which is dropped when the run ends where it
+// began.
+template <typename Value>
+class AnnotationBoxes::ChangeCommand : public QUndoCommand
 {
 public:
-    BoundsCommand(AnnotationBoxes &boxes, int index, const ImageRect &after, int gesture)
-        : QUndoCommand(QStringLiteral("Move the box"))
+    using Setter = void (AnnotationBoxes::*)(int, const Value &);
+
+    ChangeCommand(AnnotationBoxes &boxes, CommandId id, const QString &text, Setter set, int index, const Value &before,
+        const Value &after, int run)
+        : QUndoCommand(text)
         , m_boxes(boxes)
+        , m_id(id)
+        , m_set(set)
         , m_index(index)
-        , m_before(boxes.m_boxes.at(index).rect)
+        , m_before(before)
         , m_after(after)
-        , m_gesture(gesture)
+        , m_run(run)
     {
     }
-    int id() const override { return kBoundsCommand; }
+    int id() const override { return m_id; }
     bool mergeWith(const QUndoCommand *other) override
     {
-        const auto *next = static_cast<const BoundsCommand *>(other);
-        if (next->m_index != m_index || next->m_gesture != m_gesture)
+        // The stack only offers commands of the same id, which share Value.
+        const auto *next = static_cast<const ChangeCommand *>(other);
+        if (next->m_index != m_index || next->m_run != m_run)
             return false;
         m_after = next->m_after;
         setObsolete(m_after == m_before);
         return true;
     }
-    void redo() override { m_boxes.setBounds(m_index, m_after); }
-    void undo() override { m_boxes.setBounds(m_index, m_before); }
+    void redo() override { (m_boxes.*m_set)(m_index, m_after); }
+    void undo() override { (m_boxes.*m_set)(m_index, m_before); }
 
 private:
     AnnotationBoxes &m_boxes;
+    const CommandId m_id;
+    const Setter m_set;
     const int m_index;
-    const ImageRect m_before;
-    ImageRect m_after;
-    const int m_gesture;
-};
-
-class AnnotationBoxes::RelabelCommand : public QUndoCommand
-{
-public:
-    RelabelCommand(AnnotationBoxes &boxes, int index, const QString &after)
-        : QUndoCommand(QStringLiteral("Relabel the box"))
-        , m_boxes(boxes)
-        , m_index(index)
-        , m_before(boxes.m_boxes.at(index).label)
-        , m_after(after)
-    {
-    }
-    int id() const override { return kRelabelCommand; }
-    // Typing a label letter by letter is one edit.
-    bool mergeWith(const QUndoCommand *other) override
-    {
-        const auto *next = static_cast<const RelabelCommand *>(other);
-        if (next->m_index != m_index)
-            return false;
-        m_after = next->m_after;
-        setObsolete(m_after == m_before);
-        return true;
-    }
-    void redo() override { m_boxes.setLabel(m_index, m_after); }
-    void undo() override { m_boxes.setLabel(m_index, m_before); }
-
-private:
-    AnnotationBoxes &m_boxes;
-    const int m_index;
-    const QString m_before;
-    QString m_after;
+    const Value m_before;
+    Value m_after;
+    const int m_run;
 };
 
 AnnotationBoxes::AnnotationBoxes(PictureCanvas &canvas, AnnotationPanel &panel, ImageBrowser &browser,
@@ -205,8 +185,7 @@ void AnnotationBoxes::refreshAnnotations()
 void AnnotationBoxes::loadBoxAnnotations()
 {
     readAnnotations(m_browser.currentFile(), [&](const Annotation &annotation) {
-        const BoxEdges &edges = annotation.edges;
-        addAnnotation(annotation.label, {edges.x1, edges.y1, edges.x2, edges.y2}, 0);
+        addAnnotation(annotation.label, annotation.rect, 0);
     });
     setSelectedAnnotation(-1);
 }
@@ -214,7 +193,7 @@ void AnnotationBoxes::loadBoxAnnotations()
 void AnnotationBoxes::loadDetectionAnnotations()
 {
     readResults(m_browser.currentFile(), [&](const ResultLine &line) {
-        addAnnotation(line.label, {line.x1, line.y1, line.x2, line.y2}, line.scorePercent);
+        addAnnotation(line.label, line.rect, line.scorePercent);
     });
     setSelectedAnnotation(-1);
     applyThreshold(m_threshold);
@@ -230,13 +209,15 @@ void AnnotationBoxes::recolorAnnotations()
 void AnnotationBoxes::labelSelected(const QString &name)
 {
     if (m_selected >= 0 && m_boxes[m_selected].label != name)
-        m_undoStack.push(new RelabelCommand(*this, m_selected, name));
+        m_undoStack.push(new ChangeCommand<QString>(*this, kRelabelCommand, QStringLiteral("Relabel the box"),
+            &AnnotationBoxes::setLabel, m_selected, m_boxes[m_selected].label, name, 0));
 }
 
 void AnnotationBoxes::changeBounds(int index, const ImageRect &rect, int gesture)
 {
     if (index >= 0 && index < m_boxes.size() && m_boxes[index].rect != rect)
-        m_undoStack.push(new BoundsCommand(*this, index, rect, gesture));
+        m_undoStack.push(new ChangeCommand<ImageRect>(*this, kBoundsCommand, QStringLiteral("Move the box"),
+            &AnnotationBoxes::setBounds, index, m_boxes[index].rect, rect, gesture));
 }
 
 void AnnotationBoxes::applyThreshold(int threshold)
@@ -258,7 +239,7 @@ void AnnotationBoxes::saveAnnotations()
     QList<Annotation> annotations;
     annotations.reserve(m_boxes.size());
     for (const AnnotationBox &box : std::as_const(m_boxes))
-        annotations.append({box.label, {box.rect.left, box.rect.top, box.rect.right, box.rect.bottom}});
+        annotations.append({box.label, box.rect});
     rastrel::saveAnnotations(m_browser.currentFile(), annotations);
     m_undoStack.setClean();
     m_status.setStatus(QStringLiteral("Virtual Annotations file was resaved. Total #%1 annotations.").arg(m_boxes.size()));

@@ -91,8 +91,8 @@ signals:
 
 private:
     class RemoveCommand;
-    class BoundsCommand;
-    class RelabelCommand;
+    template <typename Value>
+    class ChangeCommand;
 
     void loadBoxAnnotations();
     void loadDetectionAnnotations();

@@ -7,17 +7,16 @@
 #include "base/ui/toolaction.h"
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/cascadestore.h"
-#include "catalogue/ui/cataloguepanel.h"
 
 #include <QAction>
 
 namespace rastrel {
 
 BoxFileJobs::BoxFileJobs(
-    ImageBrowser &browser, CataloguePanel &catalogue, StatusLine &status, Messages &messages, QObject *parent)
+    ImageBrowser &browser, CascadeStore &cascades, StatusLine &status, Messages &messages, QObject *parent)
     : QObject(parent)
     , m_browser(browser)
-    , m_catalogue(catalogue)
+    , m_cascades(cascades)
     , m_status(status)
     , m_messages(messages)
 {
@@ -45,10 +44,9 @@ void BoxFileJobs::clampBoxes()
 
 void BoxFileJobs::exportTrainingLists()
 {
-    CascadeStore &store = m_catalogue.store();
-    store.loadCascadeColors();
-    m_catalogue.showCurrentCascade();
-    rastrel::exportTrainingLists(m_browser.pathText(), m_browser.imageListEntries(), store.cascadeColors().lines(),
+    m_cascades.loadCascadeColors();
+    emit cascadeColorsLoaded();
+    rastrel::exportTrainingLists(m_browser.pathText(), m_browser.imageListEntries(), m_cascades.cascadeColors().lines(),
         {{}, [this](const QString &labelFile) { m_status.setStatus(labelFile); }});
 }
 

@@ -6,7 +6,7 @@ class QAction;
 
 namespace rastrel {
 
-class CataloguePanel;
+class CascadeStore;
 class ImageBrowser;
 class Messages;
 class StatusLine;
@@ -18,7 +18,7 @@ class BoxFileJobs : public QObject
     Q_OBJECT
 
 public:
-    BoxFileJobs(ImageBrowser &browser, CataloguePanel &catalogue, StatusLine &status, Messages &messages,
+    BoxFileJobs(ImageBrowser &browser, CascadeStore &cascades, StatusLine &status, Messages &messages,
         QObject *parent = nullptr);
 
     QAction *clampAction() const { return m_clampAction; }
@@ -29,9 +29,13 @@ public:
     // Collects the cascade colours first: they are the export's classes.
     void exportTrainingLists();
 
+signals:
+    // Collecting the colours moved the catalogue list's current row; its view follows.
+    void cascadeColorsLoaded();
+
 private:
     ImageBrowser &m_browser;
-    CataloguePanel &m_catalogue;
+    CascadeStore &m_cascades;
     StatusLine &m_status;
     Messages &m_messages;
     QAction *m_clampAction;

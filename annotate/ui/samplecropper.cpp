@@ -1,12 +1,12 @@
 #include "annotate/ui/samplecropper.h"
 
 #include "annotate/samplecrop.h"
+#include "annotate/ui/cropdetections.h"
 #include "annotate/ui/selectionmarker.h"
 #include "base/error.h"
 #include "base/messages.h"
 #include "base/ui/toolaction.h"
 #include "catalogue/cascadestore.h"
-#include "detect/ui/detectionview.h"
 #include "picture/ui/picturecanvas.h"
 
 #include <QAction>
@@ -16,7 +16,7 @@
 
 namespace rastrel {
 
-SampleCropper::SampleCropper(CascadeStore &store, PictureCanvas &canvas, DetectionView &detections,
+SampleCropper::SampleCropper(CascadeStore &store, PictureCanvas &canvas, CropDetections &detections,
     SelectionMarker &marker, Messages &messages, QObject *parent)
     : QObject(parent)
     , m_store(store)
@@ -60,7 +60,7 @@ void SampleCropper::leaveCropModes()
 
 bool SampleCropper::saveCrop(const ImageRect &region, int index)
 {
-    const QString fileName = cropFileName(m_detections.defaultPrefix(), index);
+    const QString fileName = cropFileName(m_detections.cropPrefix(), index);
     if (region.width() <= 0 || region.height() <= 0) {
         emit status(fileName + QStringLiteral("  not saved;  the region is %1 x %2 pixels")
                                    .arg(region.width())
@@ -69,7 +69,7 @@ bool SampleCropper::saveCrop(const ImageRect &region, int index)
     }
     const SampleKind kind = m_positiveMode->isChecked() ? SampleKind::Positive : SampleKind::Negative;
     const int counter = sampleCounterProperty(kind);
-    const QString counterText = m_store.cascadeProperty(counter);
+    const QString counterText = m_store.focusOrAddProperty(counter);
     const QString folder = sampleFolder(CascadeFolder(m_store.cascadePath(m_store.currentCascadeName())), kind);
     const int count = startingSampleCount(counterText, folder) + 1;
     if (!QDir().mkpath(folder))
@@ -83,8 +83,8 @@ bool SampleCropper::saveCrop(const ImageRect &region, int index)
 
 void SampleCropper::saveMarkerCrop()
 {
-    m_detections.setDefaultPrefix(timeStampPrefix(QDateTime::currentDateTime()));
-    saveCrop(m_marker.markerRect(), m_detections.detections().current());
+    m_detections.setCropPrefix(timeStampPrefix(QDateTime::currentDateTime()));
+    saveCrop(m_marker.markerRect(), m_detections.currentDetection());
 }
 
 void SampleCropper::captureDetection(int index)
@@ -92,8 +92,8 @@ void SampleCropper::captureDetection(int index)
     if (!cropMode())
         return;
     guarded(m_messages, [&] {
-        if (saveCrop(m_detections.detections().at(index).r, index))
-            m_detections.markSaved(index);
+        if (saveCrop(m_detections.detectionRect(index), index))
+            m_detections.markDetectionSaved(index);
     });
 }
 

@@ -9,7 +9,7 @@ class QAction;
 namespace rastrel {
 
 class CascadeStore;
-class DetectionView;
+class CropDetections;
 class Messages;
 class PictureCanvas;
 class SelectionMarker;
@@ -22,7 +22,7 @@ class SampleCropper : public QObject
     Q_OBJECT
 
 public:
-    SampleCropper(CascadeStore &store, PictureCanvas &canvas, DetectionView &detections, SelectionMarker &marker,
+    SampleCropper(CascadeStore &store, PictureCanvas &canvas, CropDetections &detections, SelectionMarker &marker,
         Messages &messages, QObject *parent = nullptr);
 
     // "tbAdd" and "tbDel": the crop modes, checked while crops are positive or negative.
@@ -52,7 +52,7 @@ private:
 
     CascadeStore &m_store;
     PictureCanvas &m_canvas;
-    DetectionView &m_detections;
+    CropDetections &m_detections;
     SelectionMarker &m_marker;
     Messages &m_messages;
     QAction *m_positiveMode;

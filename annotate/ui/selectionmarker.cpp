@@ -127,7 +127,7 @@ void SelectionMarker::recordAnnotation()
 {
     const QString label = m_panel.labelText();
     // On disk first: a box that could not be written is not drawn either.
-    appendAnnotation(m_browser.currentFile(), {label, {m_marker.left, m_marker.top, m_marker.right, m_marker.bottom}});
+    appendAnnotation(m_browser.currentFile(), {label, m_marker});
     m_boxes.addAnnotation(label, m_marker, 0);
     // A click on the marker leaves no box selected, the new one included.
     m_status.setStatus(QStringLiteral("New Annotation added"));

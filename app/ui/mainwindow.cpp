@@ -6,6 +6,7 @@
 #include "annotate/ui/samplecropper.h"
 #include "annotate/ui/boxfilejobs.h"
 #include "annotate/ui/selectionmarker.h"
+#include "app/ui/detectioncrops.h"
 #include "app/ui/maintoolbar.h"
 #include "app/ui/windowsettings.h"
 #include "base/buildinfo.h"
@@ -92,8 +93,9 @@ MainWindow::MainWindow(const QString &dataFolder, Messages &messages, QWidget *p
         *m_canvas, *m_annotationPanel, *m_browser, m_catalogue->store(), *m_statusLine, m_messages, this);
     m_selectionMarker = new SelectionMarker(
         *m_canvas, *m_annotationBoxes, *m_annotationPanel, *m_browser, *m_statusLine, m_messages, this);
-    m_cropper = new SampleCropper(m_catalogue->store(), *m_canvas, *m_detection, *m_selectionMarker, m_messages, this);
-    m_boxFileJobs = new BoxFileJobs(*m_browser, *m_catalogue, *m_statusLine, m_messages, this);
+    m_detectionCrops = std::make_unique<DetectionCrops>(*m_detection);
+    m_cropper = new SampleCropper(m_catalogue->store(), *m_canvas, *m_detectionCrops, *m_selectionMarker, m_messages, this);
+    m_boxFileJobs = new BoxFileJobs(*m_browser, m_catalogue->store(), *m_statusLine, m_messages, this);
     m_resultsView = new ResultsView(*m_scoreFilter, *m_browser, this);
     m_scorePanel = new ScorePanel(m_catalogue->store(), *m_browser, m_messages, this);
     m_stageMonitor = new StageMonitor(this);
@@ -269,6 +271,7 @@ void MainWindow::wireFeatures()
         guarded(m_messages, [&] { resultsView ? m_resultsView->showResultsView() : m_resultsView->showDesignView(); });
     });
     connect(m_cropper, &SampleCropper::status, this, &MainWindow::setStatus);
+    connect(m_boxFileJobs, &BoxFileJobs::cascadeColorsLoaded, m_catalogue, &CataloguePanel::showCurrentCascade);
     connect(m_detection, &DetectionView::detectionsShownChanged, this, [this](bool shown) {
         m_toolBar->setToolImage(m_detection->showDetectionsAction(), shown ? 3 : 4);
     });

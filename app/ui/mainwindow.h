@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QSplitter;
 
 namespace rastrel {
@@ -12,6 +14,7 @@ class AnnotationBoxes;
 class AnnotationPanel;
 class BoxFileJobs;
 class CataloguePanel;
+class DetectionCrops;
 class DetectionView;
 class ImageBrowser;
 class LogConsole;
@@ -94,6 +97,7 @@ private:
     ScoreFilterBar *m_scoreFilter;
     AnnotationPanel *m_annotationPanel;
     DetectionView *m_detection;
+    std::unique_ptr<DetectionCrops> m_detectionCrops;
     SampleCropper *m_cropper;
     TrainingPanel *m_trainingPanel;
     AnnotationBoxes *m_annotationBoxes;

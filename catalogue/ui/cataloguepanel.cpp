@@ -189,7 +189,7 @@ void CataloguePanel::commitValue(int tableRow, const QString &value)
                                        "training has ended.")
                             .arg(m_cascadeInTraining));
         MemTable &table = m_store->propertyTable();
-        m_store->checkPropertyValue(tableRow, value);
+        checkPropertyValue(m_store->propertyTable(), tableRow, value);
         const int fieldIndex = table.text(tableRow, FieldIndex).toInt();
         table.setCell(tableRow, FieldValue, value);
         // The commit reads other properties, which moves the table's current row; the view stays

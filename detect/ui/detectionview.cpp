@@ -135,7 +135,7 @@ void DetectionView::paintOverlay(QPainter &painter, const ViewTransform &transfo
     QColor penColour; // none yet
     painter.setBrush(Qt::NoBrush);
     for (int i = 0; i < m_detections.size(); ++i) {
-        const ImageRect &box = m_detections.at(i).r;
+        const ImageRect &box = m_detections.at(i).rect;
         if (!meets(box, visibleArea))
             continue;
         const QColor &colour = m_boxColors[size_t(i)];
@@ -148,9 +148,9 @@ void DetectionView::paintOverlay(QPainter &painter, const ViewTransform &transfo
     }
     const int current = m_detections.current();
     if (current >= 0) {
-        painter.setPen(QPen(toColour(m_detections.at(current).c), kHighlightWidth, Qt::SolidLine, Qt::SquareCap,
+        painter.setPen(QPen(toColour(m_detections.at(current).color), kHighlightWidth, Qt::SolidLine, Qt::SquareCap,
             Qt::MiterJoin));
-        painter.drawRect(transform.toView(m_detections.at(current).r));
+        painter.drawRect(transform.toView(m_detections.at(current).rect));
     }
 }
 
@@ -178,7 +178,7 @@ void DetectionView::setCurrent(int index)
     m_detections.setCurrent(index);
     for (int changed : {previous, index})
         if (changed >= 0)
-            m_canvas.updateImageArea(m_detections.at(changed).r, kHighlightWidth);
+            m_canvas.updateImageArea(m_detections.at(changed).rect, kHighlightWidth);
 }
 
 bool DetectionView::pointerPressed(const CanvasPointer &pointer)

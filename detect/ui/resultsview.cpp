@@ -1,9 +1,9 @@
 #include "detect/ui/resultsview.h"
 
+#include "annotate/detectionresults.h"
 #include "base/messages.h"
 #include "base/ui/toolaction.h"
 #include "browse/ui/imagebrowser.h"
-#include "detect/detectionresults.h"
 #include "detect/ui/scorefilterbar.h"
 
 #include <QAction>

@@ -6,6 +6,7 @@
 #include "base/messages.h"
 #include "browse/ui/imagebrowser.h"
 #include "browse/filelist.h"
+#include "catalogue/cascadenames.h"
 #include "catalogue/cascadestore.h"
 #include "detect/ui/precisionrecallplot.h"
 

@@ -36,7 +36,7 @@ TEST(BoxFileNames, ReplaceTheExtensionOfTheNameOnly)
 struct BoxLineCase
 {
     const char *line;
-    std::optional<BoxEdges> edges;
+    std::optional<ImageRect> box;
     bool conversionError = false;
 };
 
@@ -51,14 +51,14 @@ TEST_P(BoxLineTest, ReadsFourIntegersSeparatedByTabsOrBlanks)
         EXPECT_THROW(readBoxLine(QString::fromUtf8(c.line)), Error);
         return;
     }
-    EXPECT_EQ(readBoxLine(QString::fromUtf8(c.line)), c.edges);
+    EXPECT_EQ(readBoxLine(QString::fromUtf8(c.line)), c.box);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoxLineTest,
-    testing::Values(BoxLineCase{"50\t48\t70\t78", BoxEdges{50, 48, 70, 78}},
-        BoxLineCase{"50 48 70 78", BoxEdges{50, 48, 70, 78}},
-        BoxLineCase{"1\t2\t3\t4\tcar\textra", BoxEdges{1, 2, 3, 4}},
-        BoxLineCase{"-5\t$10\t0x10\t007", BoxEdges{-5, 16, 16, 7}},
+    testing::Values(BoxLineCase{"50\t48\t70\t78", ImageRect{50, 48, 70, 78}},
+        BoxLineCase{"50 48 70 78", ImageRect{50, 48, 70, 78}},
+        BoxLineCase{"1\t2\t3\t4\tcar\textra", ImageRect{1, 2, 3, 4}},
+        BoxLineCase{"-5\t$10\t0x10\t007", ImageRect{-5, 16, 16, 7}},
         BoxLineCase{"1\t2\t3", std::nullopt}, BoxLineCase{"", std::nullopt},
         // Two separators in a row make an empty field, which is no integer.
         BoxLineCase{"1\t2\t\t3\t4", std::nullopt, true}, BoxLineCase{"1\t2\t3\tx", std::nullopt, true},
@@ -100,7 +100,7 @@ TEST_F(AnnotationFilesTest, LabelsFollowTheLinesThatGiveBoxes)
     ASSERT_EQ(read.size(), 3);
     EXPECT_EQ(read[0].label, "car");
     EXPECT_EQ(read[1].label, QString::fromUtf8("été"));
-    EXPECT_EQ(read[1].edges, (BoxEdges{5, 6, 7, 8}));
+    EXPECT_EQ(read[1].rect, (ImageRect{5, 6, 7, 8}));
     EXPECT_EQ(read[2].label, "");
 }
 

@@ -157,10 +157,10 @@ TEST_F(CascadeStoreTest, TheBuiltInTableIsWrittenAtEveryStart)
 
 TEST_F(CascadeStoreTest, PropertiesAreReadAndSetByNumber)
 {
-    EXPECT_EQ(store->cascadeProperty(6), QStringLiteral("clGreen"));
-    EXPECT_EQ(store->cascadeProperty(1), QString());
+    EXPECT_EQ(store->propertyValue(6), QStringLiteral("clGreen"));
+    EXPECT_EQ(store->propertyValue(1), QString());
     store->setCascadeProperty(205, QStringLiteral("123456789012345678901234"));
-    EXPECT_EQ(store->cascadeProperty(205), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(store->propertyValue(205), QStringLiteral("12345678901234567890"));
     EXPECT_EQ(store->propertyTable().text(store->propertyTable().currentRow(), FieldName), QStringLiteral("numStages"));
     store->setCascadeProperty(999, QStringLiteral("x"));
     EXPECT_EQ(store->propertyTable().rowCount(), 46);
@@ -169,8 +169,9 @@ TEST_F(CascadeStoreTest, PropertiesAreReadAndSetByNumber)
 TEST_F(CascadeStoreTest, AMissingPropertyIsCreatedAndSaved)
 {
     create(QStringLiteral("Cars"));
-    EXPECT_EQ(store->cascadeProperty(999), QString());
-    EXPECT_EQ(store->cascadeProperty(999), QStringLiteral("999"));
+    EXPECT_EQ(store->propertyValue(999), QString());
+    EXPECT_EQ(store->focusOrAddProperty(999), QString());
+    EXPECT_EQ(store->focusOrAddProperty(999), QStringLiteral("999"));
     EXPECT_EQ(store->propertyTable().rowCount(), 47);
     const QStringList lines = fileLines(store->propertyFile(QStringLiteral("Cars")));
     EXPECT_TRUE(lines.contains(QStringLiteral("999\t\tIndex-999\t999\t\t\t")));
@@ -301,7 +302,7 @@ TEST_F(RenameTest, CancelRevertsTheName)
     const auto before = snapshot(exe.path());
     view.answers.enqueue(MessageButton::Cancel);
     editProperty(1, QStringLiteral("Autos"));
-    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Cars"));
+    EXPECT_EQ(store->propertyValue(1), QStringLiteral("Cars"));
     EXPECT_EQ(store->currentCascadeName(), QStringLiteral("Cars"));
     EXPECT_EQ(snapshot(exe.path()), before);
 }
@@ -316,7 +317,7 @@ TEST_F(RenameTest, ANameInUseIsRefused)
     view.expectMessage = true;
     editProperty(1, QStringLiteral("Trucks"));
     EXPECT_EQ(view.shown.last(), QStringLiteral("Cascade already exists, please pick another name"));
-    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Cars"));
+    EXPECT_EQ(store->propertyValue(1), QStringLiteral("Cars"));
     EXPECT_EQ(snapshot(exe.path()), before);
 }
 
@@ -329,7 +330,7 @@ TEST_F(RenameTest, AnUnusableNameIsRefusedWithoutAQuestion)
         view.expectMessage = true;
         editProperty(1, QString::fromLatin1(name));
         EXPECT_EQ(view.shown, QStringList{QString::fromLatin1(message)});
-        EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Cars"));
+        EXPECT_EQ(store->propertyValue(1), QStringLiteral("Cars"));
     }
     EXPECT_EQ(snapshot(exe.path()), before);
 }
@@ -377,7 +378,7 @@ TEST_P(PropertyEntryTest, IsCheckedBeforeItIsStored)
     }();
     ASSERT_GE(row, 0);
     try {
-        store->checkPropertyValue(row, QString::fromLatin1(entry.value));
+        checkPropertyValue(store->propertyTable(), row, QString::fromLatin1(entry.value));
         EXPECT_EQ(entry.refusal, nullptr) << "accepted";
     } catch (const Error &error) {
         ASSERT_NE(entry.refusal, nullptr) << "refused: " << error.what();
@@ -436,7 +437,7 @@ TEST_F(CascadeStoreTest, ColoursAndSelectionSurviveARestart)
     EXPECT_EQ(store->colorOf(QStringLiteral("Plain")), 0x008000u);
     // After the walk the list stands past its end: empty text gives yellow until a row is focused.
     EXPECT_EQ(store->colorOf(QString()), 0x00FFFFu);
-    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Plain"));
+    EXPECT_EQ(store->propertyValue(1), QStringLiteral("Plain"));
     EXPECT_EQ(view.label, QStringLiteral("Plain"));
     EXPECT_EQ(view.marker, QSize(400, 400));
 
@@ -457,7 +458,7 @@ TEST_F(CascadeStoreTest, ACascadeWithoutItsFolderIsListedAndSelectable)
     store->cascadeList().setCurrentRow(0);
     store->selectCurrentCascade();
     EXPECT_EQ(view.label, QStringLiteral("Gone"));
-    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Kept")); // the previous cascade's table stays
+    EXPECT_EQ(store->propertyValue(1), QStringLiteral("Kept")); // the previous cascade's table stays
 }
 
 TEST_F(CascadeStoreTest, ABrokenPropertyFileIsReportedAndChangesNothing)
@@ -523,8 +524,8 @@ TEST_F(DamagedFileTest, ADamagedPropertyFileNeverRenamesAtStartUp)
     // A missing name takes the list's.
     write(store->propertyFile(QStringLiteral("Faces")), header + "4\t\tWidth\t40\t\t\t\r\n5\t\tHeight\t40\t\t\t\r\n");
     restart();
-    EXPECT_EQ(store->cascadeProperty(1), QString());
-    EXPECT_EQ(store->cascadeProperty(1), QStringLiteral("Faces"));
+    EXPECT_EQ(store->focusOrAddProperty(1), QString());
+    EXPECT_EQ(store->propertyValue(1), QStringLiteral("Faces"));
 }
 
 struct DamagedList
@@ -588,7 +589,7 @@ TEST_F(DamagedFileTest, DefaultsThatCannotBeWrittenDoNotStopTheCatalogue)
     EXPECT_EQ(listedNames(), QStringList{QStringLiteral("Cars")});
     create(QStringLiteral("Trucks"), QStringLiteral("200"), QStringLiteral("400"));
     EXPECT_EQ(store->propertyTable().rowCount(), 46);
-    EXPECT_EQ(store->cascadeProperty(114), QStringLiteral("16"));
+    EXPECT_EQ(store->propertyValue(114), QStringLiteral("16"));
     view.expectMessage = true;
     restart();
     EXPECT_EQ(listedNames(), (QStringList{QStringLiteral("Cars"), QStringLiteral("Trucks")}));

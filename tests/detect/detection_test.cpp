@@ -1,3 +1,4 @@
+#include "base/cascadefolder.h"
 #include "base/error.h"
 #include "catalogue/colortext.h"
 #include "detect/cascadewalk.h"
@@ -32,7 +33,7 @@ protected:
     std::unique_ptr<MemTable> loadList() const
     {
         auto list = std::make_unique<MemTable>(cascadeListColumns());
-        list->loadFromBinaryFile(exeFolder() + QStringLiteral("cascades/cascadelist.dat"));
+        list->loadFromBinaryFile(CascadeFolder::cascadeListFile(exeFolder()));
         return list;
     }
 
@@ -48,7 +49,7 @@ protected:
 
     QString classifierOf(const QString &name) const
     {
-        return exeFolder() + QStringLiteral("cascades/") + name + QStringLiteral("/classifier/cascade.xml");
+        return CascadeFolder(exeFolder(), name).classifierFile();
     }
 
     QTemporaryDir m_exe;
@@ -68,7 +69,7 @@ TEST_F(CascadeWalkTest, RunsEnabledTrainedCascadesInListOrderWithTheirColours)
     // A list entry without a folder is passed over too.
     const std::unique_ptr<MemTable> list = loadList();
     list->appendRow({Cell(QStringLiteral("Gone"))});
-    list->saveToBinaryFile(exeFolder() + QStringLiteral("cascades/cascadelist.dat"));
+    list->saveToBinaryFile(CascadeFolder::cascadeListFile(exeFolder()));
 
     const WalkResult result = walk();
     ASSERT_EQ(result.found.size(), 2u);
@@ -95,7 +96,7 @@ TEST_F(CascadeWalkTest, ListedNamesThatCannotNameAFolderAreNeverUsedAsPaths)
 {
     // "../outside" would reach a trained cascade beside the cascades folder.
     writeCatalogue(exeFolder(), {{QStringLiteral("../outside"), QStringLiteral("True"), QStringLiteral("clRed"), kFaceCascade}});
-    ASSERT_TRUE(QFileInfo::exists(exeFolder() + QStringLiteral("outside/classifier/cascade.xml")));
+    ASSERT_TRUE(QFileInfo::exists(CascadeFolder(exeFolder() + QStringLiteral("outside")).classifierFile()));
     const WalkResult result = walk(kMessiPhoto, {{QStringLiteral("../outside")}});
     EXPECT_TRUE(result.found.empty());
     EXPECT_TRUE(result.log.isEmpty());
@@ -263,7 +264,7 @@ TEST(DetectionListTest, DetectTypesHaveTheirHighlightColours)
         EXPECT_EQ(detectTypeColor(type), expected[type - 1]);
     DetectionList list;
     list.add({1, 2, 3, 4}, 0);
-    EXPECT_EQ(list.at(0).c, 0xFFFF00u);
+    EXPECT_EQ(list.at(0).color, 0xFFFF00u);
     EXPECT_EQ(list.at(0).detectType, 0);
 }
 

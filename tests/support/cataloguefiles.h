@@ -3,6 +3,7 @@
 // Builds a cascade catalogue on disk for tests: the list, each cascade's property file and, for
 // trained cascades, its classifier. Real data comes from Debian packages (opencv-data, opencv-doc).
 
+#include "base/cascadefolder.h"
 #include "catalogue/memtable.h"
 #include "catalogue/propertytable.h"
 #include "catalogue/tablecolumns.h"
@@ -24,7 +25,7 @@ struct CatalogueCascade
     QString name;
     QString enabled = QStringLiteral("True");
     QString color = QStringLiteral("clGreen");
-    // Copied to classifier/cascade.xml; none when empty.
+    // Copied to the cascade's classifier file; none when empty.
     QString classifier;
 };
 
@@ -41,8 +42,8 @@ inline void writeCatalogue(const QString &exeFolder, const std::vector<Catalogue
     MemTable list(cascadeListColumns());
     for (const CatalogueCascade &cascade : cascades) {
         list.appendRow({Cell(cascade.name)});
-        const QString folder = exeFolder + QStringLiteral("cascades/") + cascade.name + u'/';
-        QDir().mkpath(folder + QStringLiteral("classifier"));
+        const CascadeFolder folder(exeFolder, cascade.name);
+        QDir().mkpath(folder.classifierFolder());
         MemTable properties(propertyTableColumns());
         fillBuiltinProperties(properties);
         setProperty(properties, 1, cascade.name);
@@ -50,12 +51,12 @@ inline void writeCatalogue(const QString &exeFolder, const std::vector<Catalogue
         setProperty(properties, 5, QStringLiteral("24"));
         setProperty(properties, 6, cascade.color);
         setProperty(properties, 7, cascade.enabled);
-        properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+        properties.saveToTextFile(folder.propertyFile());
         if (!cascade.classifier.isEmpty())
-            QFile::copy(cascade.classifier, folder + QStringLiteral("classifier/cascade.xml"));
+            QFile::copy(cascade.classifier, folder.classifierFile());
     }
-    QDir().mkpath(exeFolder + QStringLiteral("cascades"));
-    list.saveToBinaryFile(exeFolder + QStringLiteral("cascades/cascadelist.dat"));
+    QDir().mkpath(CascadeFolder::catalogueFolder(exeFolder));
+    list.saveToBinaryFile(CascadeFolder::cascadeListFile(exeFolder));
 }
 
 } // namespace rastrel

@@ -1,7 +1,7 @@
 #include "annotate/goldenfolder.h"
 #include "annotate/testcatalogue.h"
+#include "support/clirun.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,12 +24,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-struct CliRun
-{
-    int exitCode;
-    QString out;
-    QString err;
-};
+using testdata::CliRun;
 
 // rastrel-cli reads the catalogue beside itself, so each test runs a copy in its own folder.
 class BoxFileCommandsTest : public testing::Test
@@ -44,14 +39,7 @@ protected:
         QFile::setPermissions(exe.filePath("rastrel-cli"), QFile::ReadOwner | QFile::ExeOwner);
     }
 
-    CliRun run(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.start(exe.filePath("rastrel-cli"), arguments);
-        process.waitForFinished(30000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-    }
+    CliRun run(const QStringList &arguments) const { return testdata::runCli(exe.filePath("rastrel-cli"), arguments); }
 };
 
 TEST_F(BoxFileCommandsTest, ExportWritesTheGoldenListsWithTheCatalogueClasses)

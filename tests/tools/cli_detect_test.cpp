@@ -1,9 +1,10 @@
+#include "base/cascadefolder.h"
 #include "support/cataloguefiles.h"
+#include "support/clirun.h"
 #include "support/hostileimages.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,12 +14,7 @@
 namespace rastrel {
 namespace {
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testdata::CliRun;
 
 // rastrel-cli copied into a temporary program folder, so it reads the catalogue written there.
 class CliDetectTest : public ::testing::Test
@@ -36,11 +32,7 @@ protected:
 
     CliRun run(const QStringList &arguments) const
     {
-        QProcess process;
-        process.start(program(), QStringList{QStringLiteral("detect")} + arguments);
-        process.waitForFinished(60000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+        return testdata::runCli(program(), QStringList{QStringLiteral("detect")} + arguments);
     }
 
     QTemporaryDir m_exe;
@@ -102,7 +94,7 @@ TEST_F(CliDetectTest, ArgumentsThatCannotWorkStopBeforeAnyDetection)
 
 TEST_F(CliDetectTest, ADamagedCascadeIsReportedAndTheRunGoesOn)
 {
-    QFile damaged(exeFolder() + QStringLiteral("cascades/Faces/classifier/cascade.xml"));
+    QFile damaged(CascadeFolder(exeFolder(), QStringLiteral("Faces")).classifierFile());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("<?xml version=\"1.0\"?>\n<opencv_storage>\n<cascade>");
     damaged.close();

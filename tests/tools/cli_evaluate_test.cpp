@@ -1,7 +1,7 @@
 #include "support/cataloguefiles.h"
+#include "support/clirun.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,12 +9,7 @@
 namespace rastrel {
 namespace {
 
-struct EvaluateRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using EvaluateRun = testdata::CliRun;
 
 // rastrel-cli in a temporary program folder with a trained face cascade, and a photo folder with
 // hand-made boxes: his face (found), a blurred face in the crowd (missed), and a photo of fruit.
@@ -44,11 +39,8 @@ protected:
 
     EvaluateRun run(const QStringList &arguments) const
     {
-        QProcess process;
-        process.start(m_exe.filePath(QStringLiteral("rastrel-cli")), QStringList{QStringLiteral("evaluate")} + arguments);
-        process.waitForFinished(120000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+        return testdata::runCli(
+            m_exe.filePath(QStringLiteral("rastrel-cli")), QStringList{QStringLiteral("evaluate")} + arguments, {}, 120);
     }
 
     QTemporaryDir m_exe;

@@ -2,13 +2,14 @@
 // trainer through the default script, and rastrel-cli detect then finds the object with the new
 // cascade.
 
+#include "base/cascadefolder.h"
 #include "catalogue/cascadestore.h"
 #include "support/cataloguefiles.h"
+#include "support/clirun.h"
 #include "training/trainingfolder.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
 
@@ -31,21 +32,12 @@ QImage object()
     return flat.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-struct CliResult
-{
-    QString out;
-    QString err;
-    int exitCode;
-};
+using CliResult = testdata::CliRun;
 
+// A whole training takes minutes.
 CliResult runCli(const QString &exe, const QStringList &arguments)
 {
-    QProcess process;
-    process.setWorkingDirectory(exe);
-    process.start(exe + QStringLiteral("rastrel-cli"), arguments);
-    process.waitForFinished(300000);
-    return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()),
-        process.exitCode()};
+    return testdata::runCli(exe + QStringLiteral("rastrel-cli"), arguments, exe, 300);
 }
 
 // Runs with each value of the featureType property (211); empty leaves the trainer's default.
@@ -64,38 +56,38 @@ TEST_P(EndToEndTraining, TheTrainedCascadeFindsTheObject)
     writeCatalogue(exe, {{QStringLiteral("logo"), QStringLiteral("True"), QStringLiteral("clGreen"), QString()}});
     const QString folder = CascadeFolder(exe, QStringLiteral("logo")).path();
     MemTable properties(propertyTableColumns());
-    properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
+    properties.loadFromTextFile(CascadeFolder(folder).propertyFile());
     for (const auto &[number, value] : std::initializer_list<std::pair<int, const char *>>{
              {113, "16"}, {114, "16"}, {212, "16"}, {213, "16"}, {116, "400"}, {205, "10"}, {220, "BASIC"}})
         setProperty(properties, number, QString::fromLatin1(value));
     const QString featureType = QString::fromLatin1(GetParam());
     setProperty(properties, 211, featureType);
-    properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
-    QDir().mkpath(folder + QStringLiteral("positive_images"));
-    QDir().mkpath(folder + QStringLiteral("negative_images"));
+    properties.saveToTextFile(CascadeFolder(folder).propertyFile());
+    QDir().mkpath(CascadeFolder(folder).positiveImages());
+    QDir().mkpath(CascadeFolder(folder).negativeImages());
 
     // Positives: the object; negatives: photos without it. One photo is kept back for the scene.
     const QImage item = object();
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(item.save(folder + QStringLiteral("positive_images/logo%1.jpg").arg(i), "JPEG", 95));
+        ASSERT_TRUE(item.save(CascadeFolder(folder).positiveImages() + QStringLiteral("/logo%1.jpg").arg(i), "JPEG", 95));
     const QStringList photos{"baboon", "building", "fruits", "home", "aero1", "aero3", "board", "blox", "orange",
         "apple", "butterfly", "starry_night", "stuff", "squirrel_cls", "leuvenA", "left01", "right01", "pca_test1"};
     for (const QString &name : photos)
-        ASSERT_TRUE(QFile::copy(kData + name + QStringLiteral(".jpg"), folder + QStringLiteral("negative_images/") + name + QStringLiteral(".jpg")));
+        ASSERT_TRUE(QFile::copy(kData + name + QStringLiteral(".jpg"), CascadeFolder(folder).negativeImages() + u'/' + name + QStringLiteral(".jpg")));
 
     const CliResult trained = runCli(exe, {QStringLiteral("train"), QStringLiteral("logo")});
     ASSERT_EQ(trained.exitCode, 0) << trained.out.right(3000).toStdString() << trained.err.toStdString();
-    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("classifier/cascade.xml")));
+    ASSERT_TRUE(QFile::exists(CascadeFolder(folder).classifierFile()));
     EXPECT_TRUE(trained.out.contains(QStringLiteral("Random seed: 1\n"))) << trained.out.left(3000).toStdString();
 
     // The same seed and images give the same cascade, byte for byte.
-    QFile first(folder + QStringLiteral("classifier/cascade.xml"));
+    QFile first(CascadeFolder(folder).classifierFile());
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     const QByteArray firstCascade = first.readAll();
     first.close();
     const CliResult again = runCli(exe, {QStringLiteral("train"), QStringLiteral("logo")});
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
-    QFile second(folder + QStringLiteral("classifier/cascade.xml"));
+    QFile second(CascadeFolder(folder).classifierFile());
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), firstCascade);
 

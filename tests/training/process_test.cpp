@@ -1,6 +1,7 @@
 // The command runner, the cmd program and the command line's train and merge-vec, each run as
 // real processes in a temporary program folder.
 
+#include "base/cascadefolder.h"
 #include "base/error.h"
 #include "base/samplefileformat.h"
 #include "catalogue/cascadestore.h"
@@ -250,7 +251,7 @@ protected:
         MemTable properties(propertyTableColumns());
         fillBuiltinProperties(properties);
         setSmallTraining(properties);
-        properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+        properties.saveToTextFile(CascadeFolder(folder).propertyFile());
         addImages(folder, positives, negatives);
         return folder;
     }
@@ -276,7 +277,7 @@ TEST_F(CliTest, TrainRunsTheWholePipelineAndReportsTheCascade)
     EXPECT_TRUE(out.contains("NEG current samples: 1"));
     EXPECT_TRUE(out.at(out.size() - 3).startsWith("Done training process. Process time: "));
     EXPECT_EQ(out.at(out.size() - 2), "Trained cascade: " + folder + "classifier/cascade.xml");
-    EXPECT_TRUE(readBytes(folder + QStringLiteral("classifier/cascade.xml"))
+    EXPECT_TRUE(readBytes(CascadeFolder(folder).classifierFile())
                     .contains("<cascade type_id=\"opencv-haar-classifier\">"));
 }
 
@@ -284,7 +285,7 @@ TEST_F(CliTest, TrainFillsEveryPlaceholderOfTheScriptTemplate)
 {
     const QString folder = makeCascade(QStringLiteral("cars"), {"a.jpg", "b.jpg", "c.jpeg"}, {"n.jpg"});
     MemTable properties(propertyTableColumns());
-    properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
+    properties.loadFromTextFile(CascadeFolder(folder).propertyFile());
     for (int row = 0; row < properties.rowCount(); ++row) {
         // The Training w and the Sampling w: a run refuses them unequal.
         if (properties.text(row, FieldIndex) == u"212" || properties.text(row, FieldIndex) == u"113")
@@ -292,7 +293,7 @@ TEST_F(CliTest, TrainFillsEveryPlaceholderOfTheScriptTemplate)
         if (properties.text(row, FieldIndex) == u"211")
             properties.setCell(row, FieldValue, QStringLiteral("LBP"));
     }
-    properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+    properties.saveToTextFile(CascadeFolder(folder).propertyFile());
     writeBytes(exe + QStringLiteral("m.cmd.temp"),
         "exit 0\r\n%cascadedir%\r\n%W% %h% %bgcolor% %maxxangle% %maxyangle% %maxzangle% %maxidev%\r\n"
         "%minHitRate% %maxfalsealarmrate% %precalcValBufSize% %precalcIdxBufSize% %acceptanceRatioBreakValue% "
@@ -364,11 +365,11 @@ TEST_F(CliTest, TrainSaysHowTheTrainingEndedAndKeepsTheWorkingCascade)
     for (const auto &c : cases) {
         const QString folder = makeCascade(QStringLiteral("cars"), {"a.jpg"}, {"n.jpg"});
         MemTable properties(propertyTableColumns());
-        properties.loadFromTextFile(folder + QStringLiteral("cascade.txt"));
+        properties.loadFromTextFile(CascadeFolder(folder).propertyFile());
         setProperty(properties, 205, QStringLiteral("10"));
-        properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
-        writeBytes(folder + QStringLiteral("classifier/cascade.xml"), "working");
-        writeBytes(folder + QStringLiteral("classifier/stage0.xml"), "working stage");
+        properties.saveToTextFile(CascadeFolder(folder).propertyFile());
+        writeBytes(CascadeFolder(folder).classifierFile(), "working");
+        writeBytes(CascadeFolder(folder).classifierFolder() + QStringLiteral("/stage0.xml"), "working stage");
         writeBytes(exe + QStringLiteral("m.cmd.temp"), c.script);
 
         const Result result = cli({"train", "cars"});
@@ -387,14 +388,14 @@ TEST_F(CliTest, TrainSaysHowTheTrainingEndedAndKeepsTheWorkingCascade)
         if (!c.sentence.isEmpty()) {
             EXPECT_EQ(out.last(), c.sentence);
         }
-        EXPECT_EQ(readBytes(folder + QStringLiteral("classifier/cascade.xml")), c.cascadeAfter);
+        EXPECT_EQ(readBytes(CascadeFolder(folder).classifierFile()), c.cascadeAfter);
         if (c.cascadeAfter == "working") {
-            EXPECT_EQ(readBytes(folder + QStringLiteral("classifier/stage0.xml")), "working stage");
+            EXPECT_EQ(readBytes(CascadeFolder(folder).classifierFolder() + QStringLiteral("/stage0.xml")), "working stage");
             EXPECT_TRUE(out.contains("Log: No cascade.xml was made; the previous cascade files are back in " + folder + "classifier"));
         } else {
             // The cascade it replaced waits beside it.
-            EXPECT_EQ(readBytes(folder + QStringLiteral("classifier/previous/cascade.xml")), "working");
-            EXPECT_FALSE(QFile::exists(folder + QStringLiteral("classifier/stage0.xml")));
+            EXPECT_EQ(readBytes(CascadeFolder(folder).previousClassifierFolder() + QStringLiteral("/cascade.xml")), "working");
+            EXPECT_FALSE(QFile::exists(CascadeFolder(folder).classifierFolder() + QStringLiteral("/stage0.xml")));
         }
         QDir(folder).removeRecursively();
     }

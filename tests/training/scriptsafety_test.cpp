@@ -55,7 +55,7 @@ protected:
         // A removed property's row stays, under a number nothing reads.
         for (int number : removed)
             properties.setCell(propertyRow(properties, number), FieldIndex, Cell(std::int64_t{90000 + number}));
-        properties.saveToTextFile(folder + QStringLiteral("cascade.txt"));
+        properties.saveToTextFile(CascadeFolder(folder).propertyFile());
         addImages(folder, {"a.jpg", "b.jpg"}, {"n.jpg"});
         return folder;
     }
@@ -106,9 +106,9 @@ TEST_F(ScriptSafetyTest, TheScriptIsWrittenInUtf8WhateverTheTemplatesEncoding)
     const Result result = cli({"train", name});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QByteArray script = readBytes(exe + QStringLiteral("m.cmd"));
-    EXPECT_TRUE(script.contains((folder + QStringLiteral("classifier")).toUtf8())) << script.toStdString();
+    EXPECT_TRUE(script.contains(CascadeFolder(folder).classifierFolder().toUtf8())) << script.toStdString();
     EXPECT_FALSE(script.contains("Fond\xE9/"));
-    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("classifier/cascade.xml")).isFile());
+    EXPECT_TRUE(QFileInfo(CascadeFolder(folder).classifierFile()).isFile());
 }
 
 TEST_F(ScriptSafetyTest, SampleFilesLeftByAStoppedRunAreRemovedByTheNext)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cascadefolder.h"
 #include "catalogue/memtable.h"
 #include "catalogue/propertytable.h"
 #include "support/cataloguefiles.h"
@@ -55,9 +56,9 @@ inline void setSmallTraining(MemTable &properties)
 inline void addImages(const QString &cascadeFolder, const QStringList &positives, const QStringList &negatives)
 {
     for (const QString &name : positives)
-        writeBytes(cascadeFolder + QStringLiteral("positive_images/") + name, "positive " + name.toUtf8());
+        writeBytes(CascadeFolder(cascadeFolder).positiveImages() + u'/' + name, "positive " + name.toUtf8());
     for (const QString &name : negatives)
-        writeBytes(cascadeFolder + QStringLiteral("negative_images/") + name, "negative " + name.toUtf8());
+        writeBytes(CascadeFolder(cascadeFolder).negativeImages() + u'/' + name, "negative " + name.toUtf8());
 }
 
 // A script template whose training never ends: it starts a child that records its process id and

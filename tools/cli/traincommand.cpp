@@ -3,7 +3,7 @@
 
 #include "base/cascadefolder.h"
 #include "base/error.h"
-#include "catalogue/cascadestore.h"
+#include "catalogue/cascadenames.h"
 #include "catalogue/memtable.h"
 #include "catalogue/tablecolumns.h"
 #include "catalogue/propertytable.h"

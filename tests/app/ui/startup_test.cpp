@@ -1,4 +1,5 @@
 #include "support/windowfixture.h"
+#include "base/cascadefolder.h"
 #include "picture/ui/picturecanvas.h"
 #include "training/ui/gauge.h"
 
@@ -108,7 +109,7 @@ private slots:
         stale.close();
         WindowFixture f(exe.path());
         f.start();
-        QVERIFY(QFileInfo(exe.filePath(QStringLiteral("cascades"))).isDir());
+        QVERIFY(QFileInfo(CascadeFolder::catalogueFolder(exe.path())).isDir());
         QFile written(exe.filePath(QStringLiteral("defaultcascade.dat")));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.readAll().startsWith("Ver"));
@@ -118,12 +119,12 @@ private slots:
     void aGarbledCascadeListIsReportedAndStartUpGoesOn()
     {
         QTemporaryDir exe;
-        QVERIFY(QDir(exe.path()).mkdir(QStringLiteral("cascades")));
-        QFile list(exe.filePath(QStringLiteral("cascades/cascadelist.dat")));
+        const QString listFile = CascadeFolder::cascadeListFile(exe.path());
+        QVERIFY(QDir().mkpath(CascadeFolder::catalogueFolder(exe.path())));
+        QFile list(listFile);
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("Ver garbage that is no table");
         list.close();
-        const QString listFile = exe.filePath(QStringLiteral("cascades/cascadelist.dat"));
         // The message names the file and where it was kept.
         WindowFixture f(exe.path(), {},
             {QStringLiteral("Invalid stream format\n%1\nThe file was kept as %1.unreadable-").arg(listFile)});
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(f.messages.pending(), 0);
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->rowCount(), 0);
         QVERIFY(!QFileInfo::exists(listFile));
-        const QStringList kept = QDir(exe.filePath(QStringLiteral("cascades"))).entryList({QStringLiteral("cascadelist.dat.*")});
+        const QStringList kept = QDir(CascadeFolder::catalogueFolder(exe.path())).entryList({QStringLiteral("cascadelist.dat.*")});
         QCOMPARE(kept.size(), 1);
         QVERIFY(kept.first().startsWith(QStringLiteral("cascadelist.dat.unreadable-")));
         QCOMPARE(f.child<QLineEdit>("edtCurrentFilename")->text(), exe.filePath(QStringLiteral("shown.jpg")));

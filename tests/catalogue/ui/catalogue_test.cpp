@@ -1,4 +1,5 @@
 #include "annotate/ui/selectionmarker.h"
+#include "base/cascadefolder.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/propertytable.h"
 #include "support/windowfixture.h"
@@ -163,10 +164,10 @@ private slots:
 
         const QByteArray header = QByteArray::fromHex("5665728FC2F5285C8FFE3F01000000" "64000000" "0100" "0C00")
             + "CascadeName" + QByteArray(1, 0);
-        QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/cascadelist.dat")),
+        QCOMPARE(bytes(CascadeFolder::cascadeListFile(f.exeFolder())),
             header + QByteArray::fromHex("0110000000") + "Cascade Number 0" + QByteArray::fromHex("0110000000")
                 + "Cascade Number 1");
-        const QByteArray properties = bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 1/cascade.txt"));
+        const QByteArray properties = bytes(CascadeFolder(f.exeFolder(), QStringLiteral("Cascade Number 1")).propertyFile());
         QVERIFY(properties.startsWith(
             "FieldIndex\tFieldCategory\tFieldName\tFieldValue\tFieldHint\tFieldValueDefault\tFieldDisabled\r\n1\t"));
         QVERIFY(properties.contains("\r\n4\tCascade Property\tWidth\t400\t\t\t\r\n"));
@@ -193,7 +194,7 @@ private slots:
         clickCascade(f, 1);
         QCOMPARE(markerSize(f), QSize(120, 120));
         // The detail views show the focused property.
-        f.window->catalogue().store().cascadeProperty(205);
+        f.window->catalogue().store().focusOrAddProperty(205);
         QCOMPARE(f.child<QLabel>("cxDBLabel2")->text(), QStringLiteral("numStages"));
         QCOMPARE(f.child<QLabel>("cxDBLabel3")->text(), QStringLiteral("<number_of_stages>"));
         QCOMPARE(f.child<QPlainTextEdit>("DBMemo1")->toPlainText(), QStringLiteral("Number of cascade stages to be trained."));
@@ -204,7 +205,7 @@ private slots:
         WindowFixture f;
         f.start();
         createCascade(f);
-        const QByteArray list = bytes(f.exeFolder() + QStringLiteral("cascades/cascadelist.dat"));
+        const QByteArray list = bytes(CascadeFolder::cascadeListFile(f.exeFolder()));
         f.messages.expectMessage(QStringLiteral("Cascade already exists, please pick another name"));
         QString kept;
         createCascade(f, {typeName(QStringLiteral("Cascade Number 0")), [&](NewCascadeDialog &dialog) {
@@ -214,7 +215,7 @@ private slots:
         QCOMPARE(f.messages.pending(), 0);
         QCOMPARE(kept, QStringLiteral("Cascade Number 0"));
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->rowCount(), 1);
-        QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/cascadelist.dat")), list);
+        QCOMPARE(bytes(CascadeFolder::cascadeListFile(f.exeFolder())), list);
     }
 
     void renamingThroughTheNameProperty_data()
@@ -254,10 +255,10 @@ private slots:
 
         const QString expectedName = renamed ? QStringLiteral("Autos") : QStringLiteral("Cascade Number 0");
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->index(0, 0).data().toString(), expectedName);
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(1), expectedName);
+        QCOMPARE(f.window->catalogue().store().propertyValue(1), expectedName);
         QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), expectedName);
-        QCOMPARE(QFileInfo(f.exeFolder() + QStringLiteral("cascades/Autos/cascade.txt")).isFile(), renamed);
-        QCOMPARE(QFileInfo::exists(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0")), !renamed);
+        QCOMPARE(QFileInfo(CascadeFolder(f.exeFolder(), QStringLiteral("Autos")).propertyFile()).isFile(), renamed);
+        QCOMPARE(QFileInfo::exists(CascadeFolder(f.exeFolder(), QStringLiteral("Cascade Number 0")).path()), !renamed);
         QCOMPARE(bytes(images.filePath(QStringLiteral("a.bboxes.labels.tsv"))),
             labelsChanged ? QByteArray("Autos\r\nOther\r\n") : ansi);
         QCOMPARE(bytes(images.filePath(QStringLiteral("b.bboxes.labels.tsv"))),
@@ -288,12 +289,12 @@ private slots:
         WindowFixture f;
         f.start();
         createCascade(f);
-        const QByteArray before = bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0/cascade.txt"));
+        const QByteArray before = bytes(CascadeFolder(f.exeFolder(), QStringLiteral("Cascade Number 0")).propertyFile());
         f.messages.expectMessage(message);
         editProperty(f, fieldIndex, value);
         QCOMPARE(f.messages.pending(), 0);
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(fieldIndex), kept);
-        QCOMPARE(bytes(f.exeFolder() + QStringLiteral("cascades/Cascade Number 0/cascade.txt")), before);
+        QCOMPARE(f.window->catalogue().store().propertyValue(fieldIndex), kept);
+        QCOMPARE(bytes(CascadeFolder(f.exeFolder(), QStringLiteral("Cascade Number 0")).propertyFile()), before);
     }
 
     void theValueEditorTakesNoMoreThanAValueHolds()
@@ -319,7 +320,7 @@ private slots:
         QCOMPARE(grid->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("mode"));
         QVERIFY(grid->verticalScrollBar()->value() > 0);
         QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(220), QStringLiteral("BASIC"));
+        QCOMPARE(f.window->catalogue().store().propertyValue(220), QStringLiteral("BASIC"));
     }
 
     void aNewCascadeShowsItsColourAtOnce()
@@ -345,7 +346,7 @@ private slots:
             createCascade(f);
             createCascade(f);
         }
-        QFile broken(exe.filePath(QStringLiteral("cascades/Cascade Number 1/cascade.txt")));
+        QFile broken(CascadeFolder(exe.path(), QStringLiteral("Cascade Number 1")).propertyFile());
         QVERIFY(broken.open(QIODevice::ReadWrite));
         const QByteArray properties = broken.readAll().replace("\tWidth\t400\t", "\tWidth\tabc\t");
         broken.resize(0);
@@ -359,7 +360,7 @@ private slots:
         QCOMPARE(f.child<QTableView>("cxGrid1")->currentIndex().row(), store.cascadeList().currentRow());
         clickCascade(f, 0);
         QCOMPARE(store.currentCascadeName(), QStringLiteral("Cascade Number 0"));
-        QCOMPARE(store.cascadeProperty(1), QStringLiteral("Cascade Number 0"));
+        QCOMPARE(store.propertyValue(1), QStringLiteral("Cascade Number 0"));
         QCOMPARE(f.child<QLineEdit>("edtAnnotation")->text(), QStringLiteral("Cascade Number 0"));
     }
 

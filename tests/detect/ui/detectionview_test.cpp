@@ -1,6 +1,7 @@
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/samplecropper.h"
 #include "annotate/ui/selectionmarker.h"
+#include "base/cascadefolder.h"
 #include "browse/ui/imagebrowser.h"
 #include "catalogue/cascadestore.h"
 #include "detect/picture.h"
@@ -39,7 +40,7 @@ private:
     std::unique_ptr<WindowFixture> f;
 
     QString exeFolder() const { return exe.path() + u'/'; }
-    QString cascadeFolder() const { return exeFolder() + QStringLiteral("cascades/Faces/"); }
+    CascadeFolder cascadeFolder() const { return CascadeFolder(exeFolder(), QStringLiteral("Faces")); }
     PictureCanvas &canvas() const { return f->window->canvas(); }
     QString status() const { return f->window->statusLine().panelText(1); }
     const DetectionList &detections() const { return f->window->detection().detections(); }
@@ -93,13 +94,13 @@ private slots:
     void showingAnImageRecordsAndDrawsItsDetectionsOverThePicture()
     {
         QCOMPARE(detections().size(), 2);
-        QCOMPARE(detections().at(0).r, kFace);
+        QCOMPARE(detections().at(0).rect, kFace);
         QCOMPARE(detections().current(), -1);
         const QPoint onLeftEdge(kFace.left, (kFace.top + kFace.bottom) / 2);
         QCOMPARE(shownColour(onLeftEdge), QColor(Qt::red));
         // An overlay: the picture itself is untouched.
         QVERIFY(canvas().picture().pixelColor(onLeftEdge) != QColor(Qt::red));
-        const QString classifier = cascadeFolder() + QStringLiteral("classifier/cascade.xml");
+        const QString classifier = cascadeFolder().classifierFile();
         QCOMPARE(logLines().mid(logLines().size() - 2),
             (QStringList{QStringLiteral("Loading cascade: ") + classifier,
                 QStringLiteral("total found: %1").arg(detections().size())}));
@@ -149,19 +150,19 @@ private slots:
 
         pointAt(kInsideFace);
         clickAt(kInsideFace, Qt::RightButton);
-        const QString crop = cascadeFolder() + QStringLiteral("positive_images/messi5-0.jpg");
+        const QString crop = cascadeFolder().positiveImages() + QStringLiteral("/messi5-0.jpg");
         QCOMPARE(QImageReader::imageFormat(crop), QByteArray("jpeg"));
         QCOMPARE(QImageReader(crop).size(), QSize(kFace.width(), kFace.height()));
         QCOMPARE(status(), QStringLiteral("messi5-0.jpg  saved;  positive_images count: 1"));
         QVERIFY(detections().at(0).isSaved);
         CascadeStore &store = f->window->catalogue().store();
-        QCOMPARE(store.cascadeProperty(203), QStringLiteral("1"));
+        QCOMPARE(store.propertyValue(203), QStringLiteral("1"));
 
         // A second click saves nothing more.
         QFile::remove(crop);
         clickAt(kInsideFace);
         QVERIFY(!QFile::exists(crop));
-        QCOMPARE(store.cascadeProperty(203), QStringLiteral("1"));
+        QCOMPARE(store.propertyValue(203), QStringLiteral("1"));
         pointAt(kInsideFace + QPoint(1, 0));
         QVERIFY(status().endsWith(QStringLiteral("isSaved: Saved")));
 
@@ -171,8 +172,8 @@ private slots:
         showPhoto(photos.filePath(QStringLiteral("messi5.jpg")));
         pointAt(kInsideFace);
         clickAt(kInsideFace, Qt::RightButton);
-        QVERIFY(QFile::exists(cascadeFolder() + QStringLiteral("negative_images/messi5-0.jpg")));
-        QCOMPARE(store.cascadeProperty(204), QStringLiteral("1"));
+        QVERIFY(QFile::exists(cascadeFolder().negativeImages() + QStringLiteral("/messi5-0.jpg")));
+        QCOMPARE(store.propertyValue(204), QStringLiteral("1"));
     }
 
     void inAnnotationModeAClickOnADetectionWritesNoCrop()
@@ -182,10 +183,10 @@ private slots:
             pointAt(kInsideFace);
             clickAt(kInsideFace, pressed);
         }
-        QVERIFY(!QDir(cascadeFolder() + QStringLiteral("negative_images")).exists());
-        QVERIFY(!QDir(cascadeFolder() + QStringLiteral("positive_images")).exists());
+        QVERIFY(!QDir(cascadeFolder().negativeImages()).exists());
+        QVERIFY(!QDir(cascadeFolder().positiveImages()).exists());
         QVERIFY(!detections().at(0).isSaved);
-        QCOMPARE(f->window->catalogue().store().cascadeProperty(204), QString());
+        QCOMPARE(f->window->catalogue().store().propertyValue(204), QString());
     }
 
     void aCounterThatIsNotANumberStopsTheCaptureBeforeAnythingIsWritten()
@@ -195,9 +196,9 @@ private slots:
         f->messages.expectMessage(QStringLiteral("'many' is not a valid integer value"));
         pointAt(kInsideFace);
         clickAt(kInsideFace);
-        QVERIFY(!QDir(cascadeFolder() + QStringLiteral("positive_images")).exists());
+        QVERIFY(!QDir(cascadeFolder().positiveImages()).exists());
         QVERIFY(!detections().at(0).isSaved);
-        QCOMPARE(f->window->catalogue().store().cascadeProperty(203), QStringLiteral("many"));
+        QCOMPARE(f->window->catalogue().store().propertyValue(203), QStringLiteral("many"));
     }
 
     void theMarkerCropIsNamedWithATimeStampAndIsBlackPastTheImage()
@@ -208,10 +209,10 @@ private slots:
         pointAt(QPoint(100, 300));
         QTest::mouseClick(button("tbSaveCrop"), Qt::LeftButton);
 
-        const QStringList saved = QDir(cascadeFolder() + QStringLiteral("negative_images")).entryList(QDir::Files);
+        const QStringList saved = QDir(cascadeFolder().negativeImages()).entryList(QDir::Files);
         QCOMPARE(saved.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{17}-1\\.jpg$")).match(saved.first()).hasMatch(), qPrintable(saved.first()));
-        const QImage crop(cascadeFolder() + QStringLiteral("negative_images/") + saved.first());
+        const QImage crop(cascadeFolder().negativeImages() + u'/' + saved.first());
         QCOMPARE(crop.size(), QSize(65, 40));
         QVERIFY(qGray(crop.pixel(5, 20)) < 8);
         QCOMPARE(status(), saved.first() + QStringLiteral("  saved;  negative_images count: 1"));
@@ -221,7 +222,7 @@ private slots:
         // A marker without width writes nothing.
         marker.setMarkerRect(ImageRect::fromSize(10, 10, 0, 40));
         QTest::mouseClick(button("tbSaveCrop"), Qt::LeftButton);
-        QCOMPARE(QDir(cascadeFolder() + QStringLiteral("negative_images")).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(cascadeFolder().negativeImages()).entryList(QDir::Files).size(), 1);
         QVERIFY(status().contains(QStringLiteral("not saved")));
     }
 
@@ -230,9 +231,9 @@ private slots:
         QTest::mouseClick(button("tbAdd"), Qt::LeftButton);
         f->window->selectionMarker().setMarkerRect(ImageRect::fromSize(30, 30, 40, 24));
         clickAt(QPoint(35, 35), Qt::RightButton);
-        const QStringList saved = QDir(cascadeFolder() + QStringLiteral("positive_images")).entryList(QDir::Files);
+        const QStringList saved = QDir(cascadeFolder().positiveImages()).entryList(QDir::Files);
         QCOMPARE(saved.size(), 1);
-        QCOMPARE(QImage(cascadeFolder() + QStringLiteral("positive_images/") + saved.first()).size(), QSize(40, 24));
+        QCOMPARE(QImage(cascadeFolder().positiveImages() + u'/' + saved.first()).size(), QSize(40, 24));
     }
 
     void pressingThePictureDeselectsTheSelectedBox()
@@ -315,7 +316,7 @@ private slots:
         QCOMPARE(detections().size(), 0);
         QVERIFY(logLines().last().contains(bomb.fileName() + QStringLiteral(" is 30000 x 30000 pixels")));
 
-        QFile cascade(cascadeFolder() + QStringLiteral("classifier/cascade.xml"));
+        QFile cascade(cascadeFolder().classifierFile());
         QVERIFY(cascade.open(QIODevice::WriteOnly | QIODevice::Truncate));
         cascade.write("<?xml version=\"1.0\"?>\n<opencv_storage>\n<size>3</size>\n</opencv_storage>\n");
         cascade.close();

@@ -1,3 +1,4 @@
+#include "base/cascadefolder.h"
 #include "detect/ui/precisionrecallplot.h"
 #include "detect/ui/scorepanel.h"
 #include "support/cataloguefiles.h"
@@ -125,9 +126,9 @@ private slots:
 
     void anUntrainedCascadeIsRefusedWithItsFile()
     {
-        QFile::remove(exe.filePath(QStringLiteral("cascades/Faces/classifier/cascade.xml")));
-        f->messages.expectMessage(QStringLiteral("The cascade Faces is not trained yet: %1 does not exist.")
-                                      .arg(exe.filePath(QStringLiteral("cascades/Faces/classifier/cascade.xml"))));
+        const QString classifier = CascadeFolder(exe.path(), QStringLiteral("Faces")).classifierFile();
+        QFile::remove(classifier);
+        f->messages.expectMessage(QStringLiteral("The cascade Faces is not trained yet: %1 does not exist.").arg(classifier));
         auto *action = f->window->findChild<QAction *>(QStringLiteral("actScoreCascade"));
         action->trigger();
         QCOMPARE(f->messages.pending(), 0);

@@ -1,3 +1,4 @@
+#include "base/cascadefolder.h"
 #include "base/commandline.h"
 #include "base/samplefileformat.h"
 #include "catalogue/cascadestore.h"
@@ -145,7 +146,7 @@ private slots:
         addImages(cascade, {"a.jpg", "b c.jpg", "d.JPEG", "notes.png"}, {"n1.jpg", "n2 \u00e9.jpg"});
         for (const char *old : {"samples/x.vec", "samples/y.VEC", "samples/notes.txt"})
             writeBytes(exe + QLatin1String(old), "old");
-        writeBytes(cascade + QStringLiteral("classifier/old.xml"), "old");
+        writeBytes(CascadeFolder(cascade).classifierFolder() + QStringLiteral("/old.xml"), "old");
 
         RunWatcher watcher(f);
         runToEnd(f);
@@ -200,8 +201,8 @@ private slots:
         QVERIFY(!QFile::exists(exe + QStringLiteral("samples/y.VEC")));
         QVERIFY(QFile::exists(exe + QStringLiteral("samples/notes.txt")));
         // The cascade files of before wait beside the new cascade.
-        QVERIFY(!QFile::exists(cascade + QStringLiteral("classifier/old.xml")));
-        QCOMPARE(readBytes(cascade + QStringLiteral("classifier/previous/old.xml")), QByteArray("old"));
+        QVERIFY(!QFile::exists(CascadeFolder(cascade).classifierFolder() + QStringLiteral("/old.xml")));
+        QCOMPARE(readBytes(CascadeFolder(cascade).previousClassifierFolder() + QStringLiteral("/old.xml")), QByteArray("old"));
         QByteArray merged = QByteArray::fromStdString(samplefile::encodeHeader({5, 16}));
         for (const QString &image : images)
             merged += readBytes(exe + "samples/" + image + ".vec").mid(12);
@@ -215,7 +216,7 @@ private slots:
                 "auto", "-numNeg", "auto", "-numStages", "3", "-w", "4", "-h", "4", "-minHitRate", "0.999",
                 "-maxFalseAlarmRate", "0.5", "-precalcValBufSize", "4096", "-precalcIdxBufSize", "4096",
                 "-acceptanceRatioBreakValue", "-1", "-featureType", "HAAR", "-mode", "ALL"}}));
-        QCOMPARE(fileLines(cascade + QStringLiteral("classifier/cascade.xml")),
+        QCOMPARE(fileLines(CascadeFolder(cascade).classifierFile()),
             (QStringList{"<?xml version=\"1.0\"?>", "<opencv_storage>", "<cascade type_id=\"opencv-haar-classifier\">",
                 "  <stageNum>3</stageNum>", "</cascade>", "<Cascade>kept</Cascade>",
                 "<cascade type_id=\"opencv-haar-classifier\">", "</cascade>", "</opencv_storage>"}));
@@ -242,8 +243,8 @@ private slots:
             QCOMPARE(gauge->barColor(), QColor(0x00, 0x80, 0x00));
         }
 
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(203), QStringLiteral("2"));
-        QCOMPARE(f.window->catalogue().store().cascadeProperty(204), QStringLiteral("2"));
+        QCOMPARE(f.window->catalogue().store().propertyValue(203), QStringLiteral("2"));
+        QCOMPARE(f.window->catalogue().store().propertyValue(204), QStringLiteral("2"));
         QVERIFY(f.window->statusLine().panelText(1).startsWith(QStringLiteral("Done training process. Process time: ")));
         QCOMPARE(f.window->statusLine().panelText(0), QStringLiteral("Done!"));
         checkRunEnded(f);
@@ -290,7 +291,7 @@ private slots:
         addImages(cascade, {"a.jpg", "b.jpg"}, {"n.jpg"});
         f.window->catalogue().store().setCascadeProperty(116, QStringLiteral("0")); // header-only sample files
         writeBytes(exe + QStringLiteral("samples.vec"), "earlier samples");
-        writeBytes(cascade + QStringLiteral("classifier/cascade.xml"), "earlier cascade");
+        writeBytes(CascadeFolder(cascade).classifierFile(), "earlier cascade");
 
         const QString refusal = QStringLiteral("Error: Vec files to be mereged could not be found from directory: ")
             + exe + QStringLiteral("samples");
@@ -299,7 +300,7 @@ private slots:
 
         QVERIFY(logLines(f).contains(refusal));
         QCOMPARE(readBytes(exe + QStringLiteral("samples.vec")), QByteArray("earlier samples"));
-        QCOMPARE(readBytes(cascade + QStringLiteral("classifier/cascade.xml")), QByteArray("earlier cascade"));
+        QCOMPARE(readBytes(CascadeFolder(cascade).classifierFile()), QByteArray("earlier cascade"));
         QVERIFY(!QFile::exists(exe + QStringLiteral("traincascade.calls")));
         checkRunEnded(f);
     }
@@ -355,7 +356,7 @@ private slots:
         store.cascadeList().setCurrentRow(0);
         store.selectCurrentCascade();
         QCOMPARE(store.currentCascadeName(), kCascadeName);
-        const QString stages = store.cascadeProperty(205);
+        const QString stages = store.propertyValue(205);
         installEndlessTemplate(exe);
         clickRun(f);
         QTRY_VERIFY(logLines(f).contains(QStringLiteral("started")));
@@ -378,13 +379,13 @@ private slots:
         properties->setData(valueOf(205), QStringLiteral("7"), Qt::EditRole);
         QCOMPARE(store.currentCascadeName(), kCascadeName);
         QVERIFY(QFileInfo(cascade).isDir());
-        QCOMPARE(store.cascadeProperty(205), stages);
+        QCOMPARE(store.propertyValue(205), stages);
 
         // Another cascade stays editable meanwhile.
         store.cascadeList().setCurrentRow(1);
         store.selectCurrentCascade();
         properties->setData(valueOf(205), QStringLiteral("7"), Qt::EditRole);
-        QCOMPARE(store.cascadeProperty(205), QStringLiteral("7"));
+        QCOMPARE(store.propertyValue(205), QStringLiteral("7"));
 
         // Closing the window asks; declined, the run goes on; accepted, it stops the tools.
         const QString closing = QStringLiteral("The cascade \"%1\" is being trained. Stop the training and close the window?")
@@ -402,7 +403,7 @@ private slots:
         store.cascadeList().setCurrentRow(0);
         store.selectCurrentCascade();
         properties->setData(valueOf(205), QStringLiteral("5"), Qt::EditRole);
-        QCOMPARE(store.cascadeProperty(205), QStringLiteral("5"));
+        QCOMPARE(store.propertyValue(205), QStringLiteral("5"));
     }
 
     // The stand-in trainer prints what the real one printed in three runs; the stage monitor
@@ -463,7 +464,7 @@ private slots:
             addImages(store.cascadePath(kCascadeName), {"a.jpg", "b.jpg", "c.jpeg"}, {"only.jpeg"});
             f.messages.expectMessage(QStringLiteral("No negative images found.\r\nYou must add negative images to run training!"));
             clickRun(f);
-            QCOMPARE(store.cascadeProperty(203), QStringLiteral("2"));
+            QCOMPARE(store.propertyValue(203), QStringLiteral("2"));
             QVERIFY(!QFile::exists(f.exeFolder() + QStringLiteral("m.cmd")));
             checkRunEnded(f);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/imagerect.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -15,10 +17,7 @@ struct ResultLine
     QString label;
     // The score in percent, rounded halves to even.
     int scorePercent = 0;
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
+    ImageRect rect;
 };
 
 // The results file of an image: the whole file name followed by the suffix (road17.jpg has
@@ -32,8 +31,8 @@ double readScore(QStringView text);
 // A score too large for a percentage throws the conversion error.
 int scorePercentOf(QStringView text);
 
-// A results line split at every TAB and blank: label, score, x1, y1, x2, y2, then anything.
-// Fewer than six fields give no line; a score or coordinate that does not convert throws.
+// A results line split at every TAB and blank: label, score, left, top, right, bottom, then
+// anything. Fewer than six fields give no line; a score or coordinate that does not convert throws.
 std::optional<ResultLine> readResultLine(QStringView line);
 // The score percentage of a line as the filter sees it: a line with four fields or more has one.
 std::optional<int> filterScoreOf(QStringView line);

@@ -1,4 +1,4 @@
-#include "detect/detectionresults.h"
+#include "annotate/detectionresults.h"
 
 #include "base/ansi.h"
 #include "base/error.h"
@@ -158,8 +158,8 @@ std::optional<ResultLine> readResultLine(QStringView line)
     std::array<QStringView, 6> fields;
     if (splitFields(line, FieldSeparators::TabAndBlank, fields) < 6)
         return std::nullopt;
-    return ResultLine{fields[0].toString(), scorePercentOf(fields[1]), toInteger(fields[2]), toInteger(fields[3]),
-        toInteger(fields[4]), toInteger(fields[5])};
+    return ResultLine{fields[0].toString(), scorePercentOf(fields[1]),
+        {toInteger(fields[2]), toInteger(fields[3]), toInteger(fields[4]), toInteger(fields[5])}};
 }
 
 std::optional<int> filterScoreOf(QStringView line)

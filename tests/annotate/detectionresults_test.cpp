@@ -1,5 +1,5 @@
+#include "annotate/detectionresults.h"
 #include "base/error.h"
-#include "detect/detectionresults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,10 +47,9 @@ TEST(ResultLines, ReadLabelScoreAndBoxFromTabsOrBlanks)
         ASSERT_TRUE(line) << text;
         EXPECT_EQ(line->label, "car");
         EXPECT_EQ(line->scorePercent, 93);
-        EXPECT_EQ(line->x2 - line->x1, 100);
-        EXPECT_EQ(line->y2 - line->y1, 60);
+        EXPECT_EQ(line->rect, (ImageRect{10, 20, 110, 80}));
     }
-    // Two blanks between score and x1 shift the fields: x1 is empty.
+    // Two blanks between score and x1 shift the fields: the left edge is empty.
     EXPECT_THROW(readResultLine(u"car 0.93  10 20 110 80"), Error);
     EXPECT_FALSE(readResultLine(u"car 0.93 10 20 110"));
     // Five fields: no box, but the filter counts the line.
