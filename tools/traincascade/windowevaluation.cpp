@@ -81,18 +81,24 @@ FeatureOffsets::FeatureOffsets(const HaarFeature& feature, int stride) : m_tilte
     }
 }
 
-void FeatureOffsets::valuesOf(const int* integrals, int count, const float* normFactors, float* out) const
+namespace {
+
+// The weighted rectangle sums of a feature on `count` windows whose integrals lie position by
+// position; eight windows at a time where the processor has 256-bit vector registers. Lane by
+// lane the arithmetic is the scalar one.
+__attribute__((target_clones("avx2", "default"))) void weightedSums(const int* integrals, int count,
+                                                                    const int (*offsets)[4], const float* weights,
+                                                                    const float* normFactors, float* out)
 {
-    const int* base = integrals;
     auto rect = [&](int r, int i) {
-        const int* o = m_offsets[r];
-        const auto sum = static_cast<std::uint32_t>(base[size_t(o[0]) * count + i])
-                       - static_cast<std::uint32_t>(base[size_t(o[1]) * count + i])
-                       - static_cast<std::uint32_t>(base[size_t(o[2]) * count + i])
-                       + static_cast<std::uint32_t>(base[size_t(o[3]) * count + i]);
+        const int* o = offsets[r];
+        const auto sum = static_cast<std::uint32_t>(integrals[size_t(o[0]) * count + i])
+                       - static_cast<std::uint32_t>(integrals[size_t(o[1]) * count + i])
+                       - static_cast<std::uint32_t>(integrals[size_t(o[2]) * count + i])
+                       + static_cast<std::uint32_t>(integrals[size_t(o[3]) * count + i]);
         return static_cast<float>(static_cast<int>(sum));
     };
-    const float w0 = m_weights[0], w1 = m_weights[1], w2 = m_weights[2];
+    const float w0 = weights[0], w1 = weights[1], w2 = weights[2];
     if (w2 != 0.0f) {
         for (int i = 0; i < count; ++i) {
             float value = w0 * rect(0, i) + w1 * rect(1, i);
@@ -103,6 +109,13 @@ void FeatureOffsets::valuesOf(const int* integrals, int count, const float* norm
         for (int i = 0; i < count; ++i)
             out[i] = (w0 * rect(0, i) + w1 * rect(1, i)) * normFactors[i];
     }
+}
+
+} // namespace
+
+void FeatureOffsets::valuesOf(const int* integrals, int count, const float* normFactors, float* out) const
+{
+    weightedSums(integrals, count, m_offsets, m_weights, normFactors, out);
 }
 
 std::vector<FeatureOffsets> compileFeatures(const std::vector<HaarFeature>& features, int stride)
