@@ -189,10 +189,15 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
     // Flat windows never reach the detector's stages, so they count neither as accepted nor as examined.
     enum Verdict : std::uint8_t { kFlat, kRejected, kAccepted };
     std::vector<std::uint8_t> verdicts;
-    std::vector<WindowPlace> places;
     // The span's windows grouped by level and, inside a level, by row, so that neighbouring
     // windows share the integral images' cache lines: bucket rowBase[l] + y holds level l's row y.
-    std::vector<std::uint32_t> byRow;
+    // Each is placed twice (to count, then to file it), which costs less than looking its place up.
+    struct RowWindow {
+        std::uint32_t sequence; // within the span
+        int x;
+        int y;
+    };
+    std::vector<RowWindow> byRow;
     std::vector<std::uint32_t> bucketStarts;
     std::vector<size_t> rowBase(state.levels.size() + 1, 0);
     for (size_t l = 0; l < state.levels.size(); ++l)
@@ -210,7 +215,6 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
         const std::uint64_t span = std::min(
             {room, spanCap, std::max<std::uint64_t>(kBatchWindows, std::uint64_t(std::min(expected, 1e12)))});
         const std::uint64_t start = state.cursor;
-        places.resize(span);
         verdicts.assign(span, kFlat);
         patchOf.assign(span, 0);
         patches.clear();
@@ -220,17 +224,20 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
         bool overflow = false;
         bucketStarts.assign(rowBase.back() + 1, 0);
         for (std::uint64_t k = 0; k < span; ++k) {
-            places[k] = locate(state, start + k);
-            ++bucketStarts[rowBase[places[k].level] + size_t(places[k].y) + 1];
+            const WindowPlace place = locate(state, start + k);
+            ++bucketStarts[rowBase[place.level] + size_t(place.y) + 1];
         }
         std::partial_sum(bucketStarts.begin(), bucketStarts.end(), bucketStarts.begin());
         for (size_t l = 0; l <= state.levels.size(); ++l)
             levelStarts[l] = bucketStarts[rowBase[l]];
         byRow.resize(span);
-        for (std::uint64_t k = 0; k < span; ++k)
-            byRow[bucketStarts[rowBase[places[k].level] + size_t(places[k].y)]++] = static_cast<std::uint32_t>(k);
+        for (std::uint64_t k = 0; k < span; ++k) {
+            const WindowPlace place = locate(state, start + k);
+            byRow[bucketStarts[rowBase[place.level] + size_t(place.y)]++] = {static_cast<std::uint32_t>(k), place.x,
+                                                                              place.y};
+        }
         for (size_t l = 0; l < state.levels.size(); ++l) {
-            const std::uint32_t* windows = byRow.data() + levelStarts[l];
+            const RowWindow* windows = byRow.data() + levelStarts[l];
             const int windowCount = static_cast<int>(levelStarts[l + 1] - levelStarts[l]);
             if (windowCount == 0 || overflow)
                 continue;
@@ -239,24 +246,23 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
             const CascadeEvaluator evaluator(cascade, integral.stride());
             cv::parallel_for_(cv::Range(0, windowCount), [&](const cv::Range& range) {
                 for (int j = range.start; j < range.end; ++j) {
-                    const WindowPlace& place = places[windows[j]];
-                    const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, place.x, place.y);
-                    verdicts[windows[j]] = verdict == CascadeEvaluator::Verdict::Accepted   ? kAccepted
+                    const RowWindow& window = windows[j];
+                    const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, window.x, window.y);
+                    verdicts[window.sequence] = verdict == CascadeEvaluator::Verdict::Accepted   ? kAccepted
                                            : verdict == CascadeEvaluator::Verdict::Rejected ? kRejected
                                                                                             : kFlat;
                 }
             }, 16);
-            for (const std::uint32_t k : std::span(windows, size_t(windowCount))) {
-                if (verdicts[k] != kAccepted)
+            for (const RowWindow& window : std::span(windows, size_t(windowCount))) {
+                if (verdicts[window.sequence] != kAccepted)
                     continue;
                 if (patches.size() / patchSize >= patchLimit) {
                     overflow = true;
                     break;
                 }
-                const WindowPlace& place = places[k];
-                patchOf[k] = static_cast<std::uint32_t>(patches.size() / patchSize);
+                patchOf[window.sequence] = static_cast<std::uint32_t>(patches.size() / patchSize);
                 for (int row = 0; row < m_height; ++row) {
-                    const std::uint8_t* line = picture.ptr<std::uint8_t>(place.y + row) + place.x;
+                    const std::uint8_t* line = picture.ptr<std::uint8_t>(window.y + row) + window.x;
                     patches.insert(patches.end(), line, line + m_width);
                 }
             }
