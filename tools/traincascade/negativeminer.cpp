@@ -135,14 +135,18 @@ std::uint64_t NegativeMiner::totalWindows() const
     return total;
 }
 
-NegativeMiner::WindowPlace NegativeMiner::locate(const ImageState& state, std::uint64_t sequence) const
+std::uint64_t NegativeMiner::scrambledWindow(const ImageState& state, std::uint64_t sequence) const
 {
-    const std::uint64_t window =
-        static_cast<std::uint64_t>((WideUnsigned(state.multiplier) * sequence + state.offset) % state.windowCount);
+    return static_cast<std::uint64_t>((WideUnsigned(state.multiplier) * sequence + state.offset) % state.windowCount);
+}
+
+NegativeMiner::WindowPlace NegativeMiner::placeOf(const ImageState& state, std::uint64_t window) const
+{
+    // Each level has about 0.7 times the windows of the one before: most lie in the first few.
     WindowPlace place;
-    place.level = static_cast<int>(state.levels.size()) - 1;
-    while (state.levels[place.level].firstWindow > window)
-        --place.level;
+    const int lastLevel = static_cast<int>(state.levels.size()) - 1;
+    while (place.level < lastLevel && state.levels[place.level + 1].firstWindow <= window)
+        ++place.level;
     const Level& level = state.levels[place.level];
     const std::uint64_t local = window - level.firstWindow;
     const std::uint64_t columns = std::uint64_t(level.width - m_width + 1);
@@ -222,17 +226,22 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
         // then looked at again, shorter, instead of holding them all.
         const size_t patchLimit = 4 * size_t(quota - found) + kBatchWindows;
         bool overflow = false;
+        const std::uint64_t firstWindow = scrambledWindow(state, start);
+        auto nextWindow = [&](std::uint64_t window) {
+            window += state.multiplier;
+            return window >= state.windowCount ? window - state.windowCount : window;
+        };
         bucketStarts.assign(rowBase.back() + 1, 0);
-        for (std::uint64_t k = 0; k < span; ++k) {
-            const WindowPlace place = locate(state, start + k);
+        for (std::uint64_t k = 0, window = firstWindow; k < span; ++k, window = nextWindow(window)) {
+            const WindowPlace place = placeOf(state, window);
             ++bucketStarts[rowBase[place.level] + size_t(place.y) + 1];
         }
         std::partial_sum(bucketStarts.begin(), bucketStarts.end(), bucketStarts.begin());
         for (size_t l = 0; l <= state.levels.size(); ++l)
             levelStarts[l] = bucketStarts[rowBase[l]];
         byRow.resize(span);
-        for (std::uint64_t k = 0; k < span; ++k) {
-            const WindowPlace place = locate(state, start + k);
+        for (std::uint64_t k = 0, window = firstWindow; k < span; ++k, window = nextWindow(window)) {
+            const WindowPlace place = placeOf(state, window);
             byRow[bucketStarts[rowBase[place.level] + size_t(place.y)]++] = {static_cast<std::uint32_t>(k), place.x,
                                                                               place.y};
         }
