@@ -108,14 +108,12 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
     cv::parallel_for_(cv::Range(0, featureCount), [&](const cv::Range& range) {
         Split local = unsplitNode;
         std::vector<std::uint8_t> scratch;
-        // Weight and weighted response side by side, added in one instruction.
-        WeightPair histogram[kCopies][kBins];
+        std::vector<std::uint8_t> secondScratch;
+        // Weight and weighted response side by side, added in one instruction; two features per
+        // pass over the windows.
+        WeightPair histograms[2][kCopies][kBins];
         double binWeight[kBins], binWeighted[kBins];
-        for (int f = range.start; f < range.end; ++f) {
-            const std::uint8_t* bins = m_bins.bins(f, scratch);
-            std::memset(histogram, 0, sizeof histogram);
-            for (size_t j = 0; j < samples.size(); ++j)
-                histogram[copies[j]][bins[samples[j]]] += weights[j];
+        auto scoreFeature = [&](int f, const WeightPair (&histogram)[kCopies][kBins]) {
             for (int bin = 0; bin < kBins; ++bin) {
                 binWeight[bin] = double(histogram[0][bin][0]) + histogram[1][bin][0] + histogram[2][bin][0]
                                + histogram[3][bin][0];
@@ -155,6 +153,24 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
                     for (int j = 0; j < leftCount; ++j)
                         local.leftBins.set(categorical ? order[j] : j);
                 }
+            }
+        };
+        for (int f = range.start; f < range.end; f += 2) {
+            const std::uint8_t* bins = m_bins.bins(f, scratch);
+            std::memset(histograms, 0, sizeof histograms);
+            if (f + 1 < range.end) {
+                const std::uint8_t* secondBins = m_bins.bins(f + 1, secondScratch);
+                for (size_t j = 0; j < samples.size(); ++j) {
+                    const int i = samples[j];
+                    histograms[0][copies[j]][bins[i]] += weights[j];
+                    histograms[1][copies[j]][secondBins[i]] += weights[j];
+                }
+                scoreFeature(f, histograms[0]);
+                scoreFeature(f + 1, histograms[1]);
+            } else {
+                for (size_t j = 0; j < samples.size(); ++j)
+                    histograms[0][copies[j]][bins[samples[j]]] += weights[j];
+                scoreFeature(f, histograms[0]);
             }
         }
         std::lock_guard lock(bestMutex);
