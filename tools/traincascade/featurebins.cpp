@@ -55,9 +55,8 @@ typedef std::uint8_t Bytes __attribute__((vector_size(kLanes)));
 
 // The bin of each value: the segment between the knots it lies in, then its place inside the
 // segment, cut into kBinsPerSegment equal parts.
-__attribute__((target_clones("avx2", "default"))) void binSegments(const float* values, int count,
-                                                                   const float* knotValues,
-                                                                   const float* scaleValues, std::uint8_t* out)
+RASTREL_WIDE_VECTOR_CLONES void binSegments(const float* values, int count, const float* knotValues,
+                                            const float* scaleValues, std::uint8_t* out)
 {
     Floats knots[kSegments], scales[kSegments];
     for (int k = 0; k < kSegments; ++k) {

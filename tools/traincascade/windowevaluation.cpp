@@ -86,9 +86,8 @@ namespace {
 // The weighted rectangle sums of a feature on `count` windows whose integrals lie position by
 // position; eight windows at a time where the processor has 256-bit vector registers. Lane by
 // lane the arithmetic is the scalar one.
-__attribute__((target_clones("avx2", "default"))) void weightedSums(const int* integrals, int count,
-                                                                    const int (*offsets)[4], const float* weights,
-                                                                    const float* normFactors, float* out)
+RASTREL_WIDE_VECTOR_CLONES void weightedSums(const int* integrals, int count, const int (*offsets)[4],
+                                             const float* weights, const float* normFactors, float* out)
 {
     auto rect = [&](int r, int i) {
         const int* o = offsets[r];

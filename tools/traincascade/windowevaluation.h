@@ -7,6 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+// Builds a loop twice on x86-64, once for 256-bit vector registers, and picks the one the
+// processor can run when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RASTREL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RASTREL_WIDE_VECTOR_CLONES
+#endif
+
 namespace rastrel::traincascade {
 
 // Integral images of one grey picture as the detector builds them: sums and squared sums in
