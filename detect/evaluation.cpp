@@ -8,8 +8,12 @@
 #include "detect/picture.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+#include <atomic>
 
 namespace rastrel {
 
@@ -117,7 +121,27 @@ EvaluationInputs evaluationInputs(const QString &folder)
 
 QFuture<ImageEvaluation> startEvaluation(std::shared_ptr<const CascadeEvaluator> evaluator, const QStringList &images)
 {
-    return QtConcurrent::mapped(images, [evaluator](const QString &imagePath) { return evaluator->evaluate(imagePath); });
+    return QtConcurrent::run([evaluator, images](QPromise<ImageEvaluation> &promise) {
+        const int imageCount = int(images.size());
+        promise.setProgressRange(0, imageCount);
+        std::atomic<int> done = 0;
+        const auto evaluateImages = [&](const cv::Range &range) {
+            for (int index = range.start; index < range.end && !promise.isCanceled(); ++index) {
+                promise.addResult(evaluator->evaluate(images[index]), index);
+                promise.setProgressValue(++done);
+            }
+        };
+        // Whole images go to OpenCV's threads, one image per thread: the detector's own parallel
+        // loop, nested inside, then runs on that thread alone, so the cores are neither idle
+        // between the stripes of one image nor shared by more threads than there are. OpenCV runs
+        // a loop begun while another of the process runs (the window detecting a picture) on the
+        // calling thread alone; taking the images a batch at a time bounds how long that lasts.
+        const int batch = 8 * std::max(1, cv::getNumThreads());
+        for (int start = 0; start < imageCount && !promise.isCanceled(); start += batch) {
+            const int end = std::min(imageCount, start + batch);
+            cv::parallel_for_(cv::Range(start, end), evaluateImages, end - start);
+        }
+    });
 }
 
 CascadeEvaluation summarizeEvaluation(std::vector<ImageEvaluation> images, int imagesWithoutBoxFile)

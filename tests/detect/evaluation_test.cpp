@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <gtest/gtest.h>
 
 namespace rastrel {
@@ -141,6 +143,52 @@ TEST(Evaluation, ScoresTheStockFaceCascadeAgainstHandMadeBoxes)
     EvaluationSettings loose;
     loose.minimumOverlap = 0.1;
     EXPECT_EQ(evaluateFolder(folder.path(), loose).total, (DetectionCounts{1, 1, 1}));
+}
+
+// Many more images than threads, each scored differently: every result lands at its image's place
+// and equals scoring that image alone.
+TEST(Evaluation, ScoresEachImageOfALargeFolderAtItsPlace)
+{
+    QTemporaryDir folder;
+    const cv::Mat photo = cv::imread(kMessiPhoto.toStdString(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(photo.empty());
+    constexpr int kImageCount = 24;
+    for (int i = 0; i < kImageCount; ++i) {
+        const QString image = folder.filePath(QStringLiteral("cut%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        if (i % 7 == 3) {
+            writeFile(image, "\xFF\xD8\xFF not really");
+            writeBoxes(image, "1\t2\t3\t4\r\n", "Faces\r\n");
+        } else {
+            // Cuts around his face; every third box is put beside it, so it is missed.
+            const cv::Rect cut(150 + 4 * i, 40 + 3 * i, 200, 150);
+            ASSERT_TRUE(cv::imwrite(image.toStdString(), photo(cut)));
+            const int left = 228 - cut.x + (i % 3 == 0 ? 60 : 0);
+            const int top = 92 - cut.y;
+            writeBoxes(image, QStringLiteral("%1\t%2\t%3\t%4\r\n").arg(left + 3).arg(top).arg(left + 38).arg(top + 38).toLatin1(),
+                "Faces\r\n");
+        }
+    }
+    const EvaluationInputs inputs = evaluationInputs(folder.path());
+    ASSERT_EQ(inputs.images.size(), kImageCount);
+    auto evaluator = std::make_shared<const CascadeEvaluator>(kFaceCascade, QStringLiteral("Faces"), EvaluationSettings{});
+    QFuture<ImageEvaluation> running = startEvaluation(evaluator, inputs.images);
+    const QList<ImageEvaluation> results = running.results();
+    EXPECT_EQ(running.progressMaximum(), kImageCount);
+    EXPECT_EQ(running.progressValue(), kImageCount);
+    ASSERT_EQ(results.size(), kImageCount);
+    DetectionCounts total;
+    for (int i = 0; i < kImageCount; ++i) {
+        const ImageEvaluation alone = evaluator->evaluate(inputs.images[i]);
+        EXPECT_EQ(results[i].imagePath, inputs.images[i]);
+        EXPECT_EQ(results[i].problem, alone.problem);
+        EXPECT_EQ(results[i].counts, alone.counts) << i;
+        EXPECT_EQ(results[i].sweep, alone.sweep) << i;
+        total += alone.counts;
+    }
+    EXPECT_EQ(summarizeEvaluation({results.begin(), results.end()}, 0).problems.size(), 3);
+    // Both kinds of image are there: found faces and missed ones.
+    EXPECT_GT(total.hits, 0);
+    EXPECT_GT(total.misses, 0);
 }
 
 TEST(Evaluation, NamesInputsItCannotReadAndScoresTheRest)

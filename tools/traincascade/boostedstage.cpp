@@ -22,6 +22,9 @@ std::string tableRow(const char* a, const char* b, const char* c)
     return line;
 }
 
+// A window's weight and weighted response, as one histogram cell adds them.
+typedef float WeightPair __attribute__((vector_size(2 * sizeof(float))));
+
 } // namespace
 
 BoostedStageTrainer::BoostedStageTrainer(const TrainingOptions& options, const TrainingSamples& samples,
@@ -72,19 +75,25 @@ template <class Rule>
 BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>& samples) const
 {
     constexpr int kBins = StageFeatureValues::kBinCount;
-    // A node holding most windows is scanned straight through with zero weight outside it; a small
-    // one through its index list.
+    // Four interleaved histograms, so that neighbouring windows in one bin do not wait on each
+    // other's additions. Which copy a window adds to follows its place in a straight scan: by
+    // window for a node holding most windows, by its place in the node's list for a small one;
+    // the last few past a multiple of four go to the first copy. Windows outside the node add
+    // nothing, so they are skipped without changing any sum.
+    constexpr int kCopies = 4;
     const bool dense = samples.size() * 2 >= size_t(m_count);
-    const size_t n = dense ? size_t(m_count) : samples.size();
-    std::vector<float> weight(n, 0.0f), weighted(n, 0.0f);
+    const size_t scanned = dense ? size_t(m_count) : samples.size();
+    const size_t interleaved = scanned - scanned % kCopies;
+    std::vector<WeightPair> weights(samples.size());
+    std::vector<std::uint8_t> copies(samples.size());
     double totalWeight = 0, totalWeighted = 0;
     for (size_t j = 0; j < samples.size(); ++j) {
         const int i = samples[j];
-        const size_t slot = dense ? size_t(i) : j;
-        weight[slot] = static_cast<float>(m_weights[i]);
-        weighted[slot] = static_cast<float>(m_weights[i] * m_responses[i]);
-        totalWeight += weight[slot];
-        totalWeighted += weighted[slot];
+        const size_t place = dense ? size_t(i) : j;
+        copies[j] = static_cast<std::uint8_t>(place < interleaved ? place % kCopies : 0);
+        weights[j] = WeightPair{static_cast<float>(m_weights[i]), static_cast<float>(m_weights[i] * m_responses[i])};
+        totalWeight += weights[j][0];
+        totalWeighted += weights[j][1];
     }
     // The split must beat leaving the node whole.
     const double whole = Rule::partScore(totalWeight, totalWeighted);
@@ -98,28 +107,12 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
     cv::parallel_for_(cv::Range(0, featureCount), [&](const cv::Range& range) {
         Split local = unsplitNode;
         std::vector<std::uint8_t> scratch;
-        // Four interleaved histograms, so that neighbouring windows in one bin do not wait on each
-        // other's additions.
-        constexpr int kCopies = 4;
-        float histogram[kCopies][kBins][2];
+        std::vector<std::uint8_t> secondScratch;
+        // Weight and weighted response side by side, added in one instruction; two features per
+        // pass over the windows.
+        WeightPair histograms[2][kCopies][kBins];
         double binWeight[kBins], binWeighted[kBins];
-        for (int f = range.start; f < range.end; ++f) {
-            const std::uint8_t* bins = m_bins.bins(f, scratch);
-            std::memset(histogram, 0, sizeof histogram);
-            auto binOf = [&](size_t j) { return dense ? bins[j] : bins[samples[j]]; };
-            size_t j = 0;
-            for (; j + kCopies <= n; j += kCopies) {
-                for (int c = 0; c < kCopies; ++c) {
-                    float* cell = histogram[c][binOf(j + c)];
-                    cell[0] += weight[j + c];
-                    cell[1] += weighted[j + c];
-                }
-            }
-            for (; j < n; ++j) {
-                float* cell = histogram[0][binOf(j)];
-                cell[0] += weight[j];
-                cell[1] += weighted[j];
-            }
+        auto scoreFeature = [&](int f, const WeightPair (&histogram)[kCopies][kBins]) {
             for (int bin = 0; bin < kBins; ++bin) {
                 binWeight[bin] = double(histogram[0][bin][0]) + histogram[1][bin][0] + histogram[2][bin][0]
                                + histogram[3][bin][0];
@@ -159,6 +152,24 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
                     for (int j = 0; j < leftCount; ++j)
                         local.leftBins.set(categorical ? order[j] : j);
                 }
+            }
+        };
+        for (int f = range.start; f < range.end; f += 2) {
+            const std::uint8_t* bins = m_bins.bins(f, scratch);
+            std::memset(histograms, 0, sizeof histograms);
+            if (f + 1 < range.end) {
+                const std::uint8_t* secondBins = m_bins.bins(f + 1, secondScratch);
+                for (size_t j = 0; j < samples.size(); ++j) {
+                    const int i = samples[j];
+                    histograms[0][copies[j]][bins[i]] += weights[j];
+                    histograms[1][copies[j]][secondBins[i]] += weights[j];
+                }
+                scoreFeature(f, histograms[0]);
+                scoreFeature(f + 1, histograms[1]);
+            } else {
+                for (size_t j = 0; j < samples.size(); ++j)
+                    histograms[0][copies[j]][bins[samples[j]]] += weights[j];
+                scoreFeature(f, histograms[0]);
             }
         }
         std::lock_guard lock(bestMutex);

@@ -222,7 +222,7 @@ void CascadeTrainer::run()
     m_out << "Number of unique features given windowSize [" << m_options.width << "," << m_options.height
           << "] : " << family->featureCount() << std::endl;
     const double requiredFalseAlarmRate = std::pow(m_options.maxFalseAlarmRate, m_options.numStages);
-    const size_t binBufferBytes = size_t(m_options.precalcValBufSizeMb) << 20;
+    const size_t binBufferBytes = keptBinBytes(m_options);
 
     for (int stage = static_cast<int>(m_cascade.stages.size()); stage < m_options.numStages; ++stage) {
         const auto stageStart = Clock::now();

@@ -43,6 +43,57 @@ void sortFloats(float* values, int count)
     }
 }
 
+constexpr int kSegments = FeatureBins::kSegments;
+constexpr int kBinsPerSegment = FeatureBins::kBinCount / kSegments;
+
+// Eight windows at a time; where the processor has 256-bit vector registers, in one. Lane by
+// lane the arithmetic is the scalar one, so the bins are the same whatever the vector width.
+constexpr int kLanes = 8;
+typedef float Floats __attribute__((vector_size(kLanes * sizeof(float))));
+typedef std::int32_t Lanes __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+typedef std::uint8_t Bytes __attribute__((vector_size(kLanes)));
+
+// The bin of each value: the segment between the knots it lies in, then its place inside the
+// segment, cut into kBinsPerSegment equal parts.
+RASTREL_WIDE_VECTOR_CLONES void binSegments(const float* values, int count, const float* knotValues,
+                                            const float* scaleValues, std::uint8_t* out)
+{
+    Floats knots[kSegments], scales[kSegments];
+    for (int k = 0; k < kSegments; ++k) {
+        knots[k] = Floats{} + knotValues[k];
+        scales[k] = Floats{} + scaleValues[k];
+    }
+    const Floats zero = {};
+    // The largest float below the segment's width in bins keeps each segment's last bin its own.
+    const Floats segmentEnd = zero + std::nextafter(float(kBinsPerSegment), 0.0f);
+    for (int i = 0; i < count; i += kLanes) {
+        const int lanes = std::min(kLanes, count - i);
+        Floats value = {};
+        if (lanes == kLanes) {
+            std::memcpy(&value, values + i, sizeof value);
+        } else { // the last few values, padded
+            float padded[kLanes] = {};
+            std::memcpy(padded, values + i, sizeof(float) * size_t(lanes));
+            std::memcpy(&value, padded, sizeof value);
+        }
+        Lanes segment = {};
+        Floats start = knots[0];
+        Floats scale = scales[0];
+        for (int k = 1; k < kSegments; ++k) {
+            const Lanes above = value >= knots[k];
+            segment -= above; // a true lane is -1
+            start = above ? knots[k] : start;
+            scale = above ? scales[k] : scale;
+        }
+        Floats offset = (value - start) * scale;
+        offset = offset >= zero ? offset : zero; // a NaN lands in the segment's first bin
+        offset = offset > segmentEnd ? segmentEnd : offset;
+        const Lanes bin = segment * kBinsPerSegment + __builtin_convertvector(offset, Lanes);
+        const Bytes bytes = __builtin_convertvector(bin, Bytes);
+        std::memcpy(out + i, &bytes, size_t(lanes));
+    }
+}
+
 } // namespace
 
 FeatureBins::FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples,
@@ -56,10 +107,17 @@ FeatureBins::FeatureBins(const std::vector<FeatureOffsets>& features, const Trai
     const size_t perFeature = std::max<size_t>(1, size_t(m_sampleCount));
     m_cachedFeatures = static_cast<int>(std::min(features.size(), bufferBytes / perFeature));
     m_cache.resize(size_t(m_cachedFeatures) * perFeature);
-    cv::parallel_for_(cv::Range(0, m_cachedFeatures), [&](const cv::Range& range) {
+    m_uncachedMappings.resize(features.size() - size_t(m_cachedFeatures));
+    cv::parallel_for_(cv::Range(0, featureCount()), [&](const cv::Range& range) {
         std::vector<float> values;
-        for (int f = range.start; f < range.end; ++f)
-            computeBins(f, m_cache.data() + size_t(f) * m_sampleCount, values);
+        for (int f = range.start; f < range.end; ++f) {
+            computeRoundedValues(f, values);
+            const Mapping mapping = computeMapping(values);
+            if (f < m_cachedFeatures)
+                binValues(values, mapping, m_cache.data() + size_t(f) * m_sampleCount);
+            else
+                m_uncachedMappings[size_t(f - m_cachedFeatures)] = mapping;
+        }
     });
 }
 
@@ -69,6 +127,14 @@ void FeatureBins::computeValues(int feature, std::vector<float>& values) const
     values.resize(m_sampleCount);
     offsets.valuesOf(offsets.tilted() ? m_tilted.data() : m_sums.data(), m_sampleCount, m_normFactors.data(),
                      values.data());
+}
+
+void FeatureBins::computeRoundedValues(int feature, std::vector<float>& values) const
+{
+    computeValues(feature, values);
+    // Values closer than the resolution share a bin, so that no split tells them apart.
+    for (float& value : values)
+        value = std::nearbyint(value / kValueResolution) * kValueResolution;
 }
 
 FeatureBins::Mapping FeatureBins::computeMapping(const std::vector<float>& values) const
@@ -90,31 +156,9 @@ FeatureBins::Mapping FeatureBins::computeMapping(const std::vector<float>& value
     return mapping;
 }
 
-void FeatureBins::computeBins(int feature, std::uint8_t* out, std::vector<float>& values) const
+void FeatureBins::binValues(const std::vector<float>& values, const Mapping& mapping, std::uint8_t* out) const
 {
-    computeValues(feature, values);
-    // Values closer than the resolution share a bin, so that no split tells them apart.
-    for (float& value : values)
-        value = std::nearbyint(value / kValueResolution) * kValueResolution;
-    const Mapping mapping = computeMapping(values);
-    constexpr int kBinsPerSegment = kBinCount / kSegments;
-    // The largest float below the segment's width in bins keeps each segment's last bin its own.
-    const float segmentEnd = std::nextafter(float(kBinsPerSegment), 0.0f);
-    // Selects instead of table look-ups, so that the compiler can run several windows at once.
-    for (int i = 0; i < m_sampleCount; ++i) {
-        const float value = values[i];
-        int segment = 0;
-        float start = mapping.knots[0];
-        float scale = mapping.scales[0];
-        for (int k = 1; k < kSegments; ++k) {
-            const bool above = value >= mapping.knots[k];
-            segment += above ? 1 : 0;
-            start = above ? mapping.knots[k] : start;
-            scale = above ? mapping.scales[k] : scale;
-        }
-        const float offset = std::clamp((value - start) * scale, 0.0f, segmentEnd);
-        out[i] = static_cast<std::uint8_t>(segment * kBinsPerSegment + static_cast<int>(offset));
-    }
+    binSegments(values.data(), m_sampleCount, mapping.knots, mapping.scales, out);
 }
 
 const std::uint8_t* FeatureBins::bins(int feature, std::vector<std::uint8_t>& scratch) const
@@ -122,8 +166,9 @@ const std::uint8_t* FeatureBins::bins(int feature, std::vector<std::uint8_t>& sc
     if (feature < m_cachedFeatures)
         return m_cache.data() + size_t(feature) * m_sampleCount;
     scratch.resize(m_sampleCount);
-    std::vector<float> values;
-    computeBins(feature, scratch.data(), values);
+    thread_local std::vector<float> values; // asked for once per feature and tree: no allocation each time
+    computeRoundedValues(feature, values);
+    binValues(values, m_uncachedMappings[size_t(feature - m_cachedFeatures)], scratch.data());
     return scratch.data();
 }
 

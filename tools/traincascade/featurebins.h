@@ -39,15 +39,17 @@ public:
     // exactly when its bin lies below (the detector's own test). Needs windows on both sides.
     float threshold(int feature, int bin) const;
 
-private:
     static constexpr int kSegments = 8;
+
+private:
     struct Mapping {
         float knots[kSegments + 1]; // ascending quantiles, first and last the spread's ends
         float scales[kSegments];    // bins per unit of value inside each segment
     };
     void computeValues(int feature, std::vector<float>& values) const;
+    void computeRoundedValues(int feature, std::vector<float>& values) const;
     Mapping computeMapping(const std::vector<float>& values) const;
-    void computeBins(int feature, std::uint8_t* out, std::vector<float>& values) const;
+    void binValues(const std::vector<float>& values, const Mapping& mapping, std::uint8_t* out) const;
 
     const std::vector<FeatureOffsets>& m_features;
     std::vector<int> m_sums; // position by position, see FeatureOffsets::valuesOf
@@ -56,6 +58,7 @@ private:
     int m_sampleCount;
     int m_cachedFeatures;
     std::vector<std::uint8_t> m_cache;
+    std::vector<Mapping> m_uncachedMappings; // the features after the cached ones, whose bins are recomputed
 };
 
 } // namespace rastrel::traincascade

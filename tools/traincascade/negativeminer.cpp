@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <span>
 
 namespace rastrel::traincascade {
 
@@ -134,14 +135,18 @@ std::uint64_t NegativeMiner::totalWindows() const
     return total;
 }
 
-NegativeMiner::WindowPlace NegativeMiner::locate(const ImageState& state, std::uint64_t sequence) const
+std::uint64_t NegativeMiner::scrambledWindow(const ImageState& state, std::uint64_t sequence) const
 {
-    const std::uint64_t window =
-        static_cast<std::uint64_t>((WideUnsigned(state.multiplier) * sequence + state.offset) % state.windowCount);
+    return static_cast<std::uint64_t>((WideUnsigned(state.multiplier) * sequence + state.offset) % state.windowCount);
+}
+
+NegativeMiner::WindowPlace NegativeMiner::placeOf(const ImageState& state, std::uint64_t window) const
+{
+    // Each level has about 0.7 times the windows of the one before: most lie in the first few.
     WindowPlace place;
-    place.level = static_cast<int>(state.levels.size()) - 1;
-    while (state.levels[place.level].firstWindow > window)
-        --place.level;
+    const int lastLevel = static_cast<int>(state.levels.size()) - 1;
+    while (place.level < lastLevel && state.levels[place.level + 1].firstWindow <= window)
+        ++place.level;
     const Level& level = state.levels[place.level];
     const std::uint64_t local = window - level.firstWindow;
     const std::uint64_t columns = std::uint64_t(level.width - m_width + 1);
@@ -188,8 +193,21 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
     // Flat windows never reach the detector's stages, so they count neither as accepted nor as examined.
     enum Verdict : std::uint8_t { kFlat, kRejected, kAccepted };
     std::vector<std::uint8_t> verdicts;
-    std::vector<WindowPlace> places;
-    std::vector<std::vector<std::uint32_t>> byLevel(state.levels.size());
+    // The span's windows grouped by level and, inside a level, by row, so that neighbouring
+    // windows share the integral images' cache lines: bucket rowBase[l] + y holds level l's row y.
+    // Each is placed twice (to count, then to file it), which costs less than looking its place up.
+    struct RowWindow {
+        std::uint32_t sequence; // within the span
+        int x;
+        int y;
+    };
+    std::vector<RowWindow> byRow;
+    std::vector<std::uint32_t> bucketStarts;
+    std::vector<size_t> rowBase(state.levels.size() + 1, 0);
+    for (size_t l = 0; l < state.levels.size(); ++l)
+        rowBase[l + 1] = rowBase[l] + size_t(state.levels[l].height - m_height + 1);
+    std::vector<std::uint32_t> levelStarts(state.levels.size() + 1);
+    IntegralImages integral;
     std::vector<std::uint8_t> patches;
     std::vector<std::uint32_t> patchOf;
     std::uint64_t spanCap = visitLimit;
@@ -201,48 +219,59 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
         const std::uint64_t span = std::min(
             {room, spanCap, std::max<std::uint64_t>(kBatchWindows, std::uint64_t(std::min(expected, 1e12)))});
         const std::uint64_t start = state.cursor;
-        places.resize(span);
         verdicts.assign(span, kFlat);
         patchOf.assign(span, 0);
         patches.clear();
-        for (auto& windows : byLevel)
-            windows.clear();
         // Far more accepted windows than the quota means the acceptance was misjudged: the span is
         // then looked at again, shorter, instead of holding them all.
         const size_t patchLimit = 4 * size_t(quota - found) + kBatchWindows;
         bool overflow = false;
-        for (std::uint64_t k = 0; k < span; ++k) {
-            places[k] = locate(state, start + k);
-            byLevel[places[k].level].push_back(static_cast<std::uint32_t>(k));
+        const std::uint64_t firstWindow = scrambledWindow(state, start);
+        auto nextWindow = [&](std::uint64_t window) {
+            window += state.multiplier;
+            return window >= state.windowCount ? window - state.windowCount : window;
+        };
+        bucketStarts.assign(rowBase.back() + 1, 0);
+        for (std::uint64_t k = 0, window = firstWindow; k < span; ++k, window = nextWindow(window)) {
+            const WindowPlace place = placeOf(state, window);
+            ++bucketStarts[rowBase[place.level] + size_t(place.y) + 1];
+        }
+        std::partial_sum(bucketStarts.begin(), bucketStarts.end(), bucketStarts.begin());
+        for (size_t l = 0; l <= state.levels.size(); ++l)
+            levelStarts[l] = bucketStarts[rowBase[l]];
+        byRow.resize(span);
+        for (std::uint64_t k = 0, window = firstWindow; k < span; ++k, window = nextWindow(window)) {
+            const WindowPlace place = placeOf(state, window);
+            byRow[bucketStarts[rowBase[place.level] + size_t(place.y)]++] = {static_cast<std::uint32_t>(k), place.x,
+                                                                              place.y};
         }
         for (size_t l = 0; l < state.levels.size(); ++l) {
-            const std::vector<std::uint32_t>& windows = byLevel[l];
-            if (windows.empty() || overflow)
+            const RowWindow* windows = byRow.data() + levelStarts[l];
+            const int windowCount = static_cast<int>(levelStarts[l + 1] - levelStarts[l]);
+            if (windowCount == 0 || overflow)
                 continue;
             const cv::Mat picture = levelPicture(original, state.levels[l]);
-            IntegralImages integral;
             integral.compute(picture, withTilted);
             const CascadeEvaluator evaluator(cascade, integral.stride());
-            cv::parallel_for_(cv::Range(0, static_cast<int>(windows.size())), [&](const cv::Range& range) {
+            cv::parallel_for_(cv::Range(0, windowCount), [&](const cv::Range& range) {
                 for (int j = range.start; j < range.end; ++j) {
-                    const WindowPlace& place = places[windows[j]];
-                    const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, place.x, place.y);
-                    verdicts[windows[j]] = verdict == CascadeEvaluator::Verdict::Accepted   ? kAccepted
+                    const RowWindow& window = windows[j];
+                    const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, window.x, window.y);
+                    verdicts[window.sequence] = verdict == CascadeEvaluator::Verdict::Accepted   ? kAccepted
                                            : verdict == CascadeEvaluator::Verdict::Rejected ? kRejected
                                                                                             : kFlat;
                 }
             }, 16);
-            for (std::uint32_t k : windows) {
-                if (verdicts[k] != kAccepted)
+            for (const RowWindow& window : std::span(windows, size_t(windowCount))) {
+                if (verdicts[window.sequence] != kAccepted)
                     continue;
                 if (patches.size() / patchSize >= patchLimit) {
                     overflow = true;
                     break;
                 }
-                const WindowPlace& place = places[k];
-                patchOf[k] = static_cast<std::uint32_t>(patches.size() / patchSize);
+                patchOf[window.sequence] = static_cast<std::uint32_t>(patches.size() / patchSize);
                 for (int row = 0; row < m_height; ++row) {
-                    const std::uint8_t* line = picture.ptr<std::uint8_t>(place.y + row) + place.x;
+                    const std::uint8_t* line = picture.ptr<std::uint8_t>(window.y + row) + window.x;
                     patches.insert(patches.end(), line, line + m_width);
                 }
             }

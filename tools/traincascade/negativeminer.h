@@ -76,7 +76,9 @@ private:
     };
 
     void beginRound(ImageState& state, std::uint64_t& seed) const;
-    WindowPlace locate(const ImageState& state, std::uint64_t sequence) const;
+    // The window at this place of the scrambled order; the next place's lies `multiplier` further on.
+    std::uint64_t scrambledWindow(const ImageState& state, std::uint64_t sequence) const;
+    WindowPlace placeOf(const ImageState& state, std::uint64_t window) const;
     cv::Mat levelPicture(const cv::Mat& original, const Level& level) const;
     int visit(ImageState& state, const Cascade& cascade, int quota, TrainingSamples& samples, Result& result);
 

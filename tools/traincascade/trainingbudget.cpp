@@ -105,6 +105,11 @@ std::uint64_t featureTableBytes(int width, int height, HaarMode mode)
     return haarFeatureCount(width, height, mode) * (sizeof(HaarFeature) + sizeof(FeatureOffsets));
 }
 
+std::uint64_t keptBinBytes(const TrainingOptions& options)
+{
+    return (std::uint64_t(options.precalcValBufSizeMb) << 20) / 3 * 2;
+}
+
 void checkFeatureTableBudget(const TrainingOptions& options)
 {
     const std::uint64_t bytes = featureTableBytes(options.width, options.height, options.mode);

@@ -14,6 +14,11 @@ std::uint64_t haarFeatureCount(int width, int height, HaarMode mode);
 // Bytes the feature table of the options' window size takes while training.
 std::uint64_t featureTableBytes(int width, int height, HaarMode mode);
 
+// The bytes of binned feature values a stage keeps: two thirds of -precalcValBufSize, which
+// bounds the stage as a whole; the other third is left for its windows, the feature tables, the
+// pictures being mined and the program itself. Bins past it are recomputed when needed.
+std::uint64_t keptBinBytes(const TrainingOptions& options);
+
 // Throws TrainingError, giving the window size, the table's size and the budget, when the
 // feature table would take more than -maxFeatureTableMb.
 void checkFeatureTableBudget(const TrainingOptions& options);

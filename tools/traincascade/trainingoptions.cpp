@@ -183,7 +183,7 @@ std::string usageText()
            "  [-numPos <number_of_positive_samples = 2000> | auto]\n"
            "  [-numNeg <number_of_negative_samples = 1000> | auto]\n"
            "  [-numStages <number_of_stages = 20>]\n"
-           "  [-precalcValBufSize <precalculated_vals_buffer_size_in_Mb = 1024>]  (binned feature values kept per stage)\n"
+           "  [-precalcValBufSize <precalculated_vals_buffer_size_in_Mb = 1024>]  (memory for a stage, two thirds of it for binned feature values)\n"
            "  [-precalcIdxBufSize <precalculated_idxs_buffer_size_in_Mb = 1024>]  (accepted; no index tables are kept)\n"
            "  [-baseFormatSave]\n"
            "  [-acceptanceRatioBreakValue <value = -1>]\n"

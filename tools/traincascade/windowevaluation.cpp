@@ -7,11 +7,31 @@
 
 namespace rastrel::traincascade {
 
+namespace {
+
+// An integral-sized matrix over `storage`, which grows when it is too small. cv::integral writes
+// into a matrix of the right size and type without allocating.
+cv::Mat integralOver(std::vector<int>& storage, const cv::Mat& grey)
+{
+    const size_t area = size_t(grey.rows + 1) * size_t(grey.cols + 1);
+    if (storage.size() < area) {
+        storage.clear();
+        storage.shrink_to_fit();
+        storage.resize(area);
+    }
+    return cv::Mat(grey.rows + 1, grey.cols + 1, CV_32S, storage.data());
+}
+
+} // namespace
+
 void IntegralImages::compute(const cv::Mat& grey, bool withTilted)
 {
-    if (withTilted)
+    sum = integralOver(m_sumStorage, grey);
+    squaredSum = integralOver(m_squaredSumStorage, grey);
+    if (withTilted) {
+        tiltedSum = integralOver(m_tiltedStorage, grey);
         cv::integral(grey, sum, squaredSum, tiltedSum, CV_32S, CV_32S);
-    else {
+    } else {
         cv::integral(grey, sum, squaredSum, CV_32S, CV_32S);
         tiltedSum.release();
     }
@@ -61,18 +81,23 @@ FeatureOffsets::FeatureOffsets(const HaarFeature& feature, int stride) : m_tilte
     }
 }
 
-void FeatureOffsets::valuesOf(const int* integrals, int count, const float* normFactors, float* out) const
+namespace {
+
+// The weighted rectangle sums of a feature on `count` windows whose integrals lie position by
+// position; eight windows at a time where the processor has 256-bit vector registers. Lane by
+// lane the arithmetic is the scalar one.
+RASTREL_WIDE_VECTOR_CLONES void weightedSums(const int* integrals, int count, const int (*offsets)[4],
+                                             const float* weights, const float* normFactors, float* out)
 {
-    const int* base = integrals;
     auto rect = [&](int r, int i) {
-        const int* o = m_offsets[r];
-        const auto sum = static_cast<std::uint32_t>(base[size_t(o[0]) * count + i])
-                       - static_cast<std::uint32_t>(base[size_t(o[1]) * count + i])
-                       - static_cast<std::uint32_t>(base[size_t(o[2]) * count + i])
-                       + static_cast<std::uint32_t>(base[size_t(o[3]) * count + i]);
+        const int* o = offsets[r];
+        const auto sum = static_cast<std::uint32_t>(integrals[size_t(o[0]) * count + i])
+                       - static_cast<std::uint32_t>(integrals[size_t(o[1]) * count + i])
+                       - static_cast<std::uint32_t>(integrals[size_t(o[2]) * count + i])
+                       + static_cast<std::uint32_t>(integrals[size_t(o[3]) * count + i]);
         return static_cast<float>(static_cast<int>(sum));
     };
-    const float w0 = m_weights[0], w1 = m_weights[1], w2 = m_weights[2];
+    const float w0 = weights[0], w1 = weights[1], w2 = weights[2];
     if (w2 != 0.0f) {
         for (int i = 0; i < count; ++i) {
             float value = w0 * rect(0, i) + w1 * rect(1, i);
@@ -83,6 +108,13 @@ void FeatureOffsets::valuesOf(const int* integrals, int count, const float* norm
         for (int i = 0; i < count; ++i)
             out[i] = (w0 * rect(0, i) + w1 * rect(1, i)) * normFactors[i];
     }
+}
+
+} // namespace
+
+void FeatureOffsets::valuesOf(const int* integrals, int count, const float* normFactors, float* out) const
+{
+    weightedSums(integrals, count, m_offsets, m_weights, normFactors, out);
 }
 
 std::vector<FeatureOffsets> compileFeatures(const std::vector<HaarFeature>& features, int stride)

@@ -7,11 +7,20 @@
 #include <cstdint>
 #include <vector>
 
+// Builds a loop twice on x86-64, once for 256-bit vector registers, and picks the one the
+// processor can run when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RASTREL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RASTREL_WIDE_VECTOR_CLONES
+#endif
+
 namespace rastrel::traincascade {
 
 // Integral images of one grey picture as the detector builds them: sums and squared sums in
 // 32-bit integers (wrapping, as the detector's do) and, when tilted features are in use, the
-// 45-degree rotated sums.
+// 45-degree rotated sums. Computing again reuses the memory when the new picture is no larger,
+// so that a pyramid's levels, largest first, map no fresh pages.
 struct IntegralImages {
     cv::Mat sum;
     cv::Mat squaredSum;
@@ -22,6 +31,11 @@ struct IntegralImages {
     const int* sumAt(int x, int y) const { return sum.ptr<int>(y) + x; }
     const int* squaredSumAt(int x, int y) const { return squaredSum.ptr<int>(y) + x; }
     const int* tiltedAt(int x, int y) const { return tiltedSum.empty() ? nullptr : tiltedSum.ptr<int>(y) + x; }
+
+private:
+    std::vector<int> m_sumStorage;
+    std::vector<int> m_squaredSumStorage;
+    std::vector<int> m_tiltedStorage;
 };
 
 // The factor the detector multiplies every feature value of a window by: one over the spread of

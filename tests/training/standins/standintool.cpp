@@ -6,7 +6,9 @@
 //   -numStages stages (positives from the header of -vec, negatives from the lines of -bg) and
 //   writes -data/cascade.xml; with RASTREL_STANDIN_TRAINER_OUTPUT naming a file it prints that
 //   recorded output instead, writes the cascade as the trainer keeps the stages it finished, and
-//   exits with RASTREL_STANDIN_TRAINER_EXIT (0 when unset);
+//   exits with RASTREL_STANDIN_TRAINER_EXIT (0 when unset); with RASTREL_STANDIN_TRAINER_HOLD_AFTER
+//   naming a line of the recording it prints the recording up to that line and then works on
+//   until it is stopped;
 // - under any other name it prints each argument on a line of its own, in brackets.
 
 #include "base/samplefileformat.h"
@@ -17,8 +19,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -78,7 +82,15 @@ int trainCascade(int argc, char *argv[])
     const int stages = std::stoi(given["-numStages"]);
     if (const char *recorded = std::getenv("RASTREL_STANDIN_TRAINER_OUTPUT")) {
         std::ifstream output(recorded, std::ios::binary);
-        std::printf("%s", std::string(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>()).c_str());
+        const char *holdAfter = std::getenv("RASTREL_STANDIN_TRAINER_HOLD_AFTER");
+        for (std::string line; std::getline(output, line);) {
+            std::printf("%s\n", line.c_str());
+            if (holdAfter && line == holdAfter) {
+                std::fflush(stdout);
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        }
     }
     for (int stage = 0; !std::getenv("RASTREL_STANDIN_TRAINER_OUTPUT") && stage < stages; ++stage) {
         std::printf("\n===== TRAINING %d-stage =====\n", stage);

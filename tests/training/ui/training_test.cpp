@@ -406,8 +406,8 @@ private slots:
         QCOMPARE(store.propertyValue(205), QStringLiteral("5"));
     }
 
-    // The stand-in trainer prints what the real one printed in three runs; the stage monitor
-    // follows each and closes with how it ended.
+    // The stand-in trainer prints what the real one printed in four runs, and one of them again to be
+    // stopped by the user halfway; the stage monitor follows each and closes with how it ended.
     void theStageMonitorFollowsRecordedTrainerOutputs()
     {
         struct Recording
@@ -415,15 +415,25 @@ private slots:
             const char *file;
             const char *exitCode;
             const char *stages;
+            // The line after which the user stops the run; none: the run goes to its end.
+            const char *stopAfter;
             std::vector<QPointF> points;
             QString closingStart;
         };
+        const QString firstStageFailure = QStringLiteral(
+            "Stage 0 needs 30 positive samples that the stages so far accept, but only 0 of the 40 samples in "
+            "\"pos.vec\" pass (40 are too flat for the detector to look at). Lower -numPos to 1 or less, make more "
+            "samples, or raise -minHitRate. The 0 finished stages are kept.");
         const Recording recordings[] = {
-            {"goal-reached.log", "0", "6", {{0, 1}, {1, 0.16722408}, {2, 0.024264483}},
+            {"goal-reached.log", "0", "6", nullptr, {{0, 1}, {1, 0.16722408}, {2, 0.024264483}},
                 QStringLiteral("Training finished after 3 of 6 stages: the required false alarm rate 0.015625 is reached")},
-            {"all-stages.log", "0", "2", {{0, 1}, {1, 0.16722408}}, QStringLiteral("Done training procedure.")},
-            {"out-of-negatives.log", "1", "10", {{0, 1}, {1, 0.11269722}, {2, 0.0079119349}},
+            {"all-stages.log", "0", "2", nullptr, {{0, 1}, {1, 0.16722408}}, QStringLiteral("Done training procedure.")},
+            {"out-of-negatives.log", "1", "10", nullptr, {{0, 1}, {1, 0.11269722}, {2, 0.0079119349}},
                 QStringLiteral("Training ended after 3 of 10 stages: ran out of negatives in stage 3: found 16 of the 3000")},
+            {"goal-reached.log", "0", "6", "===== TRAINING 2-stage =====", {{0, 1}, {1, 0.16722408}},
+                QStringLiteral("Training stopped by the user.")},
+            {"failed-in-first-stage.log", "1", "6", nullptr, {},
+                QStringLiteral("Training failed: s") + firstStageFailure.mid(1)},
         };
         for (const Recording &recording : recordings) {
             WindowFixture f;
@@ -434,17 +444,32 @@ private slots:
             rastrel::setProperty(properties, 216, QStringLiteral("0.5"));
             qputenv("RASTREL_STANDIN_TRAINER_OUTPUT", QByteArray(RASTREL_TEST_DATA "/training/") + recording.file);
             qputenv("RASTREL_STANDIN_TRAINER_EXIT", recording.exitCode);
+            RunWatcher watcher(f);
+            if (recording.stopAfter) {
+                qputenv("RASTREL_STANDIN_TRAINER_HOLD_AFTER", recording.stopAfter);
+                watcher.onLogLine = QString::fromLatin1(recording.stopAfter);
+                watcher.onLog = [&f] { QTest::mouseClick(f.child<QToolButton>("tbStopTraining"), Qt::LeftButton); };
+            }
+            // A run that trained nothing tells why in a message as well.
+            if (recording.closingStart.startsWith(QStringLiteral("Training failed")))
+                f.messages.expectMessage(firstStageFailure);
             runToEnd(f);
             qunsetenv("RASTREL_STANDIN_TRAINER_OUTPUT");
             qunsetenv("RASTREL_STANDIN_TRAINER_EXIT");
+            qunsetenv("RASTREL_STANDIN_TRAINER_HOLD_AFTER");
 
             QVERIFY(f.child<QDockWidget>("dockStages")->isVisible());
             auto *monitor = f.child<StageMonitor>("StageMonitor");
             QCOMPARE(monitor->stageTable()->rowCount(), int(recording.points.size()));
-            QCOMPARE(monitor->stageTable()->item(1, 4)->text(), QString::number(recording.points[1].y(), 'g', 4));
+            for (int row = 0; row < int(recording.points.size()); ++row) {
+                QCOMPARE(monitor->stageTable()->item(row, 0)->text(), QString::number(row));
+                QCOMPARE(monitor->stageTable()->item(row, 4)->text(), QString::number(recording.points[size_t(row)].y(), 'g', 4));
+            }
             QCOMPARE(monitor->chart()->points(), recording.points);
             QCOMPARE(monitor->progress()->goal(), std::pow(0.5, QByteArray(recording.stages).toInt()));
             QVERIFY2(monitor->closingSentence().startsWith(recording.closingStart), qPrintable(monitor->closingSentence()));
+            QVERIFY(monitor->timeLeftText().isEmpty());
+            checkRunEnded(f);
         }
     }
 
