@@ -638,6 +638,21 @@ TEST_F(TrainerProgram, ExplainsBadInputBeforeAnyWork)
     }
 }
 
+TEST_F(TrainerProgram, SaysWhatToDoWhenNoSampleCanBeUsed)
+{
+    // Flat samples: the detector skips every one of them, so no -numPos would help.
+    testdata::writeSampleFile(m_folder / "pos.vec", std::vector<cv::Mat>(40, cv::Mat(12, 12, CV_8U, cv::Scalar(90))));
+    const testdata::PhotoSplit photos = testdata::opencvDocPhotos();
+    testdata::writeList(m_folder / "bg.txt", {photos.training.front()});
+    const testdata::ProgramResult run = train("-data " + (m_folder / "c") + " -vec " + (m_folder / "pos.vec") + " -bg "
+                                              + (m_folder / "bg.txt") + " -w 12 -h 12 -numPos 30 -numStages 2");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(contains(run.output, "only 0 of the 40 samples")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Make samples that show the object with some contrast.")) << run.output;
+    EXPECT_FALSE(contains(run.output, "-numPos to")) << run.output;
+    EXPECT_FALSE(contains(run.output, "finished stages")) << run.output;
+}
+
 TEST_F(TrainerProgram, ReportsNegativesRunningOutAndKeepsFinishedStages)
 {
     makeSamples(m_folder / "pos.vec", 80, {12, 12}, 6);

@@ -184,9 +184,11 @@ int CascadeTrainer::fillPositives(SampleFile& sampleFile, TrainingSamples& sampl
             "Stage " + std::to_string(stage) + " needs " + std::to_string(m_options.numPos)
             + " positive samples that the stages so far accept, but only " + std::to_string(found) + " of the "
             + std::to_string(sampleFile.count()) + " samples in \"" + m_options.sampleFile + "\" pass ("
-            + std::to_string(flat) + " are too flat for the detector to look at). Lower -numPos to "
-            + std::to_string(std::max(1, found - found / 20)) + " or less, make more samples, or raise -minHitRate. "
-            "The " + std::to_string(stage) + " finished stages are kept.");
+            + std::to_string(flat) + " are too flat for the detector to look at). "
+            + (found > 0 ? "Lower -numPos to " + std::to_string(std::max(1, found - found / 20))
+                               + " or less, make more samples, or raise -minHitRate."
+                         : std::string("Make samples that show the object with some contrast."))
+            + (stage > 0 ? " The " + std::to_string(stage) + " finished stages are kept in cascade.xml." : ""));
     }
     return consumed;
 }

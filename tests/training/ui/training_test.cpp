@@ -422,8 +422,8 @@ private slots:
         };
         const QString firstStageFailure = QStringLiteral(
             "Stage 0 needs 30 positive samples that the stages so far accept, but only 0 of the 40 samples in "
-            "\"pos.vec\" pass (40 are too flat for the detector to look at). Lower -numPos to 1 or less, make more "
-            "samples, or raise -minHitRate. The 0 finished stages are kept.");
+            "\"pos.vec\" pass (40 are too flat for the detector to look at). Make samples that show the object with "
+            "some contrast.");
         const Recording recordings[] = {
             {"goal-reached.log", "0", "6", nullptr, {{0, 1}, {1, 0.16722408}, {2, 0.024264483}},
                 QStringLiteral("Training finished after 3 of 6 stages: the required false alarm rate 0.015625 is reached")},
