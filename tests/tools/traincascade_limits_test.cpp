@@ -135,7 +135,7 @@ TEST(NegativeMiner, GoesRoundAgainInsteadOfRunningDry)
 
     TrainingSamples samples(12, 12, false);
     const int wanted = static_cast<int>(3 * perRound);
-    const NegativeMiner::Result result = miner.mine(acceptsAll, wanted, samples, [](int) {});
+    const NegativeMiner::Result result = miner.mine(acceptsAll, wanted, UINT64_MAX, samples, [](int) {});
     EXPECT_EQ(result.found, wanted);
     EXPECT_GE(miner.roundsBegun(), 3);
     // Later rounds look at windows the first did not: shifted grids give other pixels.
@@ -146,4 +146,21 @@ TEST(NegativeMiner, GoesRoundAgainInsteadOfRunningDry)
             distinct.push_back(integral);
     }
     EXPECT_GT(distinct.size(), 2 * perRound);
+}
+
+TEST(NegativeMiner, StopsOnceEnoughWindowsAreExamined)
+{
+    Folder folder;
+    ASSERT_TRUE(cv::imwrite(folder / "bg.png", noise(400, 300, 5)));
+    std::ofstream(folder / "bg.txt") << "bg.png\n";
+    std::ostringstream log;
+    NegativeMiner miner(readBackgroundList(folder / "bg.txt", 12, 12, log), 12, 12);
+    Cascade acceptsAll;
+    acceptsAll.width = acceptsAll.height = 12;
+    TrainingSamples samples(12, 12, false);
+    const NegativeMiner::Result result = miner.mine(acceptsAll, 60000, 20000, samples, [](int) {});
+    EXPECT_GE(result.examined, 20000u);
+    EXPECT_LT(result.examined, 20000u + 8192u); // stops within a batch
+    EXPECT_EQ(std::uint64_t(result.found), result.examined);
+    EXPECT_EQ(miner.roundsBegun(), 1);
 }

@@ -53,6 +53,33 @@ typedef float Floats __attribute__((vector_size(kLanes * sizeof(float))));
 typedef std::int32_t Lanes __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
 typedef std::uint8_t Bytes __attribute__((vector_size(kLanes)));
 
+// Each value rounded to a whole multiple of `resolution`, halves to even as std::nearbyint does,
+// but eight at a time: adding and taking away 1.5 * 2^23 leaves a float's whole part, rounded in
+// the processor's default mode, for any magnitude under 2^22 steps. Normalised feature values stay
+// far below that; larger ones are kept as they are.
+RASTREL_WIDE_VECTOR_CLONES void roundToResolution(float* values, int count, float resolution)
+{
+    const Floats zero = {};
+    const Floats wholeShift = zero + 12582912.0f;
+    const Floats wholeAbove = zero + 4194304.0f;
+    for (int i = 0; i < count; i += kLanes) {
+        const int lanes = std::min(kLanes, count - i);
+        Floats steps = {};
+        if (lanes == kLanes)
+            std::memcpy(&steps, values + i, sizeof steps);
+        else
+            std::memcpy(&steps, values + i, sizeof(float) * size_t(lanes));
+        steps /= resolution;
+        const Floats whole = (steps + wholeShift) - wholeShift;
+        const Floats magnitude = steps < zero ? -steps : steps;
+        const Floats rounded = (magnitude < wholeAbove ? whole : steps) * resolution;
+        if (lanes == kLanes)
+            std::memcpy(values + i, &rounded, sizeof rounded);
+        else
+            std::memcpy(values + i, &rounded, sizeof(float) * size_t(lanes));
+    }
+}
+
 // The bin of each value: the segment between the knots it lies in, then its place inside the
 // segment, cut into kBinsPerSegment equal parts.
 RASTREL_WIDE_VECTOR_CLONES void binSegments(const float* values, int count, const float* knotValues,
@@ -133,8 +160,7 @@ void FeatureBins::computeRoundedValues(int feature, std::vector<float>& values) 
 {
     computeValues(feature, values);
     // Values closer than the resolution share a bin, so that no split tells them apart.
-    for (float& value : values)
-        value = std::nearbyint(value / kValueResolution) * kValueResolution;
+    roundToResolution(values.data(), m_sampleCount, kValueResolution);
 }
 
 FeatureBins::Mapping FeatureBins::computeMapping(const std::vector<float>& values) const

@@ -174,8 +174,8 @@ cv::Mat NegativeMiner::levelPicture(const cv::Mat& original, const Level& level)
     return picture;
 }
 
-int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, TrainingSamples& samples,
-                         Result& result)
+int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, std::uint64_t enoughExamined,
+                         TrainingSamples& samples, Result& result)
 {
     const cv::Mat original =
         state.image.grey.empty() ? cv::imread(state.image.path, cv::IMREAD_GRAYSCALE) : state.image.grey;
@@ -211,11 +211,14 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
     std::vector<std::uint8_t> patches;
     std::vector<std::uint32_t> patchOf;
     std::uint64_t spanCap = visitLimit;
-    while (found < quota && state.cursor < state.windowCount && visited < visitLimit) {
+    while (found < quota && state.cursor < state.windowCount && visited < visitLimit
+           && result.examined < enoughExamined) {
         // A span of the scrambled order long enough for the quota at the acceptance last seen here,
         // looked at one pyramid level at a time so that only that level is held.
         const double expected = 2.0 * (quota - found) / std::max(state.acceptance, 1e-7);
-        const std::uint64_t room = std::min(state.windowCount - state.cursor, visitLimit - visited);
+        // A span examines at most its length, so stopping at enoughExamined overshoots by a batch at most.
+        const std::uint64_t room = std::min({state.windowCount - state.cursor, visitLimit - visited,
+                                             std::max(kBatchWindows, enoughExamined - result.examined)});
         const std::uint64_t span = std::min(
             {room, spanCap, std::max<std::uint64_t>(kBatchWindows, std::uint64_t(std::min(expected, 1e12)))});
         const std::uint64_t start = state.cursor;
@@ -305,13 +308,13 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, T
     return found;
 }
 
-NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, TrainingSamples& samples,
-                                          const std::function<void(int)>& progress)
+NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std::uint64_t enoughExamined,
+                                          TrainingSamples& samples, const std::function<void(int)>& progress)
 {
     Result result;
     const int reportEvery = std::max(1, count / 10);
     int nextReport = reportEvery;
-    while (result.found < count) {
+    while (result.found < count && result.examined < enoughExamined) {
         std::vector<size_t> open;
         for (size_t k = 0; k < m_images.size(); ++k) {
             const size_t index = (m_nextImage + k) % m_images.size();
@@ -336,12 +339,12 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, Tra
         double windowsLeft = 0;
         for (size_t index : open)
             windowsLeft += double(m_images[index].windowCount);
-        for (size_t k = 0; k < open.size() && result.found < count; ++k) {
+        for (size_t k = 0; k < open.size() && result.found < count && result.examined < enoughExamined; ++k) {
             const int remaining = count - result.found;
             const double share = double(m_images[open[k]].windowCount) / windowsLeft;
             windowsLeft -= double(m_images[open[k]].windowCount);
             const int quota = std::min(remaining, static_cast<int>(std::ceil(remaining * share - 1e-9)));
-            result.found += visit(m_images[open[k]], cascade, quota, samples, result);
+            result.found += visit(m_images[open[k]], cascade, quota, enoughExamined, samples, result);
             m_nextImage = (open[k] + 1) % m_images.size();
             if (result.found >= nextReport && result.found < count) {
                 progress(result.found);

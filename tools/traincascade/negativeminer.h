@@ -43,9 +43,12 @@ public:
         std::uint64_t examined = 0; // windows the stages looked at; flat ones never reach them
     };
 
-    // Adds up to `count` accepted windows to `samples` as negatives. Fewer are found only when
-    // kMaxRounds rounds have looked at every window. `progress` receives the running count.
-    Result mine(const Cascade& cascade, int count, TrainingSamples& samples, const std::function<void(int)>& progress);
+    // Adds up to `count` accepted windows to `samples` as negatives. Fewer are found when kMaxRounds
+    // rounds have looked at every window, or once `enoughExamined` windows have been examined: past
+    // that, the acceptance ratio is known to be below count / enoughExamined whatever comes next.
+    // `progress` receives the running count.
+    Result mine(const Cascade& cascade, int count, std::uint64_t enoughExamined, TrainingSamples& samples,
+                const std::function<void(int)>& progress);
 
     // Windows in one round over all images (rounds differ by a few).
     std::uint64_t totalWindows() const;
@@ -80,7 +83,8 @@ private:
     std::uint64_t scrambledWindow(const ImageState& state, std::uint64_t sequence) const;
     WindowPlace placeOf(const ImageState& state, std::uint64_t window) const;
     cv::Mat levelPicture(const cv::Mat& original, const Level& level) const;
-    int visit(ImageState& state, const Cascade& cascade, int quota, TrainingSamples& samples, Result& result);
+    int visit(ImageState& state, const Cascade& cascade, int quota, std::uint64_t enoughExamined,
+              TrainingSamples& samples, Result& result);
 
     std::vector<ImageState> m_images;
     int m_width;
