@@ -164,3 +164,59 @@ TEST(NegativeMiner, StopsOnceEnoughWindowsAreExamined)
     EXPECT_EQ(std::uint64_t(result.found), result.examined);
     EXPECT_EQ(miner.roundsBegun(), 1);
 }
+
+namespace {
+
+// Brightness rising (or falling) by 3.5 grey levels per column, with a little noise.
+cv::Mat ramp(int width, int height, bool rising, int seed)
+{
+    cv::Mat picture(height, width, CV_8U);
+    cv::RNG random(seed);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int column = rising ? x : width - 1 - x;
+            picture.at<std::uint8_t>(y, x) = cv::saturate_cast<std::uint8_t>(3.5 * column + random.uniform(-2, 3));
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+// A picture the cascade accepts everywhere and a larger one it accepts nowhere: every negative
+// comes from the first, and the acceptance ratio is the share of all windows the cascade accepts,
+// as a detector going over both would meet them.
+TEST(NegativeMiner, DrawsNegativesAsTheDetectorMeetsThem)
+{
+    Folder folder;
+    ASSERT_TRUE(cv::imwrite(folder / "rising.png", ramp(70, 60, true, 6)));
+    ASSERT_TRUE(cv::imwrite(folder / "falling.png", ramp(70, 240, false, 7)));
+    std::ofstream(folder / "both.txt") << "rising.png\nfalling.png\n";
+    std::ofstream(folder / "rising.txt") << "rising.png\n";
+    std::ostringstream log;
+    NegativeMiner miner(readBackgroundList(folder / "both.txt", 12, 12, log), 12, 12);
+    const double risingShare = double(NegativeMiner(readBackgroundList(folder / "rising.txt", 12, 12, log), 12, 12)
+                                          .totalWindows())
+                             / double(miner.totalWindows());
+
+    // Accepts a window when its right half is brighter than its left.
+    Cascade brighterRight;
+    brighterRight.width = brighterRight.height = 12;
+    HaarFeature edge;
+    edge.rectCount = 2;
+    edge.rects[0] = {0, 0, 12, 12, -1.0f};
+    edge.rects[1] = {6, 0, 6, 12, 2.0f};
+    TreeNode node;
+    node.feature = brighterRight.featureIndex(edge);
+    node.left = 0;
+    node.right = -1;
+    brighterRight.stages.push_back({0.0f, {WeakTree{{node}, {-1.0f, 1.0f}}}});
+
+    TrainingSamples samples(12, 12, false);
+    const NegativeMiner::Result result = miner.mine(brighterRight, 300, UINT64_MAX, samples, [](int) {});
+    ASSERT_EQ(result.found, 300);
+    const FeatureOffsets offsets(edge, samples.stride());
+    for (int i = 0; i < samples.size(); ++i)
+        EXPECT_GT(samples.featureValue(offsets, i), 0.0f) << "negative " << i << " is not from the rising picture";
+    EXPECT_NEAR(result.acceptanceRatio(), risingShare, 0.1 * risingShare);
+}

@@ -240,10 +240,11 @@ void CascadeTrainer::run()
         const NegativeMiner::Result mined =
             miner.mine(m_cascade, m_options.numNeg, enoughExamined, samples,
                        [&](int found) { m_out << "NEG current samples: " << found << std::endl; });
-        const double acceptanceRatio = mined.examined ? double(mined.found) / double(mined.examined) : 0.0;
+        const double acceptanceRatio = mined.acceptanceRatio();
         m_out << "NEG count : acceptanceRatio    " << mined.found << " : " << formatted("%.8g", acceptanceRatio)
               << std::endl;
-        if (acceptanceRatio <= requiredFalseAlarmRate || mined.examined >= enoughExamined) {
+        if (acceptanceRatio <= requiredFalseAlarmRate
+            || (mined.found < m_options.numNeg && mined.examined >= enoughExamined)) {
             m_out << "The required false alarm rate " << requiredFalseAlarmRate
                   << " is reached; no further stage is needed." << std::endl;
             break;

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -21,6 +22,9 @@ namespace {
 
 constexpr double kScaleStep = 1.2;
 constexpr std::uint64_t kBatchWindows = 8192;
+constexpr std::uint64_t kSpanWindows = std::uint64_t(1) << 20;
+// A pass aims at this many times the windows still wanted, so that one pass is usually enough.
+constexpr double kPassYield = 1.5;
 constexpr size_t kDecodedPictureBudget = size_t(256) << 20;
 
 __extension__ typedef unsigned __int128 WideUnsigned;
@@ -174,8 +178,51 @@ cv::Mat NegativeMiner::levelPicture(const cv::Mat& original, const Level& level)
     return picture;
 }
 
-int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, std::uint64_t enoughExamined,
-                         TrainingSamples& samples, Result& result)
+// Keeps an even random choice of at most `capacity` of the windows offered to it (Vitter's
+// algorithm R), so that a pass may look at more windows than it needs without holding them all.
+class NegativeMiner::Reservoir {
+public:
+    Reservoir(size_t capacity, size_t patchSize, std::uint64_t& randomState)
+        : m_capacity(capacity), m_patchSize(patchSize), m_randomState(randomState)
+    {
+    }
+
+    // Calls copy(destination) to store the window when it is kept.
+    template <class Copy>
+    void offer(const Copy& copy)
+    {
+        ++m_offered;
+        if (m_patches.size() < m_capacity * m_patchSize) {
+            m_patches.resize(m_patches.size() + m_patchSize);
+            copy(m_patches.data() + m_patches.size() - m_patchSize);
+            return;
+        }
+        const std::uint64_t slot = nextRandom() % m_offered;
+        if (slot < m_capacity)
+            copy(m_patches.data() + slot * m_patchSize);
+    }
+
+    size_t size() const { return m_patches.size() / m_patchSize; }
+    const std::uint8_t* patch(size_t k) const { return m_patches.data() + k * m_patchSize; }
+
+private:
+    std::uint64_t nextRandom() // splitmix64
+    {
+        std::uint64_t z = (m_randomState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+    size_t m_capacity;
+    size_t m_patchSize;
+    std::uint64_t& m_randomState;
+    std::uint64_t m_offered = 0;
+    std::vector<std::uint8_t> m_patches;
+};
+
+std::uint64_t NegativeMiner::examine(ImageState& state, const Cascade& cascade, std::uint64_t windows,
+                                     std::uint64_t enoughExamined, Reservoir& kept, Result& result)
 {
     const cv::Mat original =
         state.image.grey.empty() ? cv::imread(state.image.path, cv::IMREAD_GRAYSCALE) : state.image.grey;
@@ -184,12 +231,6 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, s
         return 0;
     }
     const bool withTilted = cascade.usesTiltedFeatures();
-    const size_t patchSize = size_t(m_width) * m_height;
-
-    // Enough windows per visit for the quota at a low acceptance, without draining one picture.
-    const std::uint64_t visitLimit = std::max<std::uint64_t>(4 * kBatchWindows, state.windowCount / 4);
-    std::uint64_t visited = 0;
-    int found = 0;
     // Flat windows never reach the detector's stages, so they count neither as accepted nor as examined.
     enum Verdict : std::uint8_t { kFlat, kRejected, kAccepted };
     std::vector<std::uint8_t> verdicts;
@@ -208,32 +249,19 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, s
         rowBase[l + 1] = rowBase[l] + size_t(state.levels[l].height - m_height + 1);
     std::vector<std::uint32_t> levelStarts(state.levels.size() + 1);
     IntegralImages integral;
-    std::vector<std::uint8_t> patches;
-    std::vector<std::uint32_t> patchOf;
-    std::uint64_t spanCap = visitLimit;
-    while (found < quota && state.cursor < state.windowCount && visited < visitLimit
-           && result.examined < enoughExamined) {
-        // A span of the scrambled order long enough for the quota at the acceptance last seen here,
-        // looked at one pyramid level at a time so that only that level is held.
-        const double expected = 2.0 * (quota - found) / std::max(state.acceptance, 1e-7);
-        // A span examines at most its length, so stopping at enoughExamined overshoots by a batch at most.
-        const std::uint64_t room = std::min({state.windowCount - state.cursor, visitLimit - visited,
-                                             std::max(kBatchWindows, enoughExamined - result.examined)});
-        const std::uint64_t span = std::min(
-            {room, spanCap, std::max<std::uint64_t>(kBatchWindows, std::uint64_t(std::min(expected, 1e12)))});
-        const std::uint64_t start = state.cursor;
-        verdicts.assign(span, kFlat);
-        patchOf.assign(span, 0);
-        patches.clear();
-        // Far more accepted windows than the quota means the acceptance was misjudged: the span is
-        // then looked at again, shorter, instead of holding them all.
-        const size_t patchLimit = 4 * size_t(quota - found) + kBatchWindows;
-        bool overflow = false;
-        const std::uint64_t firstWindow = scrambledWindow(state, start);
+    std::uint64_t remaining = std::min(windows, state.windowCount - state.cursor);
+    std::uint64_t lookedAt = 0;
+    while (remaining > 0 && result.examined < enoughExamined) {
+        // Spans bound the memory per window; a span examines at most its length, so stopping at
+        // enoughExamined overshoots by a batch at most.
+        const std::uint64_t span =
+            std::min({remaining, kSpanWindows, std::max(kBatchWindows, enoughExamined - result.examined)});
+        const std::uint64_t firstWindow = scrambledWindow(state, state.cursor);
         auto nextWindow = [&](std::uint64_t window) {
             window += state.multiplier;
             return window >= state.windowCount ? window - state.windowCount : window;
         };
+        verdicts.assign(span, kFlat);
         bucketStarts.assign(rowBase.back() + 1, 0);
         for (std::uint64_t k = 0, window = firstWindow; k < span; ++k, window = nextWindow(window)) {
             const WindowPlace place = placeOf(state, window);
@@ -249,77 +277,55 @@ int NegativeMiner::visit(ImageState& state, const Cascade& cascade, int quota, s
                                                                               place.y};
         }
         for (size_t l = 0; l < state.levels.size(); ++l) {
-            const RowWindow* windows = byRow.data() + levelStarts[l];
+            const RowWindow* levelWindows = byRow.data() + levelStarts[l];
             const int windowCount = static_cast<int>(levelStarts[l + 1] - levelStarts[l]);
-            if (windowCount == 0 || overflow)
+            if (windowCount == 0)
                 continue;
             const cv::Mat picture = levelPicture(original, state.levels[l]);
             integral.compute(picture, withTilted);
             const CascadeEvaluator evaluator(cascade, integral.stride());
             cv::parallel_for_(cv::Range(0, windowCount), [&](const cv::Range& range) {
                 for (int j = range.start; j < range.end; ++j) {
-                    const RowWindow& window = windows[j];
+                    const RowWindow& window = levelWindows[j];
                     const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, window.x, window.y);
                     verdicts[window.sequence] = verdict == CascadeEvaluator::Verdict::Accepted   ? kAccepted
-                                           : verdict == CascadeEvaluator::Verdict::Rejected ? kRejected
-                                                                                            : kFlat;
+                                              : verdict == CascadeEvaluator::Verdict::Rejected ? kRejected
+                                                                                               : kFlat;
                 }
             }, 16);
-            for (const RowWindow& window : std::span(windows, size_t(windowCount))) {
+            for (const RowWindow& window : std::span(levelWindows, size_t(windowCount))) {
                 if (verdicts[window.sequence] != kAccepted)
                     continue;
-                if (patches.size() / patchSize >= patchLimit) {
-                    overflow = true;
-                    break;
-                }
-                patchOf[window.sequence] = static_cast<std::uint32_t>(patches.size() / patchSize);
-                for (int row = 0; row < m_height; ++row) {
-                    const std::uint8_t* line = picture.ptr<std::uint8_t>(window.y + row) + window.x;
-                    patches.insert(patches.end(), line, line + m_width);
-                }
+                ++result.accepted;
+                kept.offer([&](std::uint8_t* patch) {
+                    for (int row = 0; row < m_height; ++row) {
+                        const std::uint8_t* line = picture.ptr<std::uint8_t>(window.y + row) + window.x;
+                        std::memcpy(patch + size_t(row) * m_width, line, size_t(m_width));
+                    }
+                });
             }
         }
-        if (overflow) {
-            const auto evaluated = static_cast<double>(std::count_if(verdicts.begin(), verdicts.end(),
-                                                                     [](std::uint8_t v) { return v != kFlat; }));
-            state.acceptance = double(std::count(verdicts.begin(), verdicts.end(), kAccepted)) / evaluated;
-            spanCap = std::max<std::uint64_t>(kBatchWindows, span / 2); // no span this short can overflow
-            continue;
-        }
-        std::uint64_t used = span, evaluated = 0, accepted = 0;
-        for (std::uint64_t k = 0; k < span; ++k) {
-            evaluated += verdicts[k] != kFlat ? 1 : 0;
-            if (verdicts[k] != kAccepted)
-                continue;
-            ++accepted;
-            if (samples.add(patches.data() + size_t(patchOf[k]) * patchSize, false))
-                ++found;
-            if (found == quota) {
-                used = k + 1;
-                break;
-            }
-        }
-        if (evaluated > 0)
-            state.acceptance = double(accepted) / double(evaluated);
-        state.cursor += used;
-        visited += used;
-        result.examined += evaluated;
+        result.examined += static_cast<std::uint64_t>(std::count_if(
+            verdicts.begin(), verdicts.end(), [](std::uint8_t verdict) { return verdict != kFlat; }));
+        state.cursor += span;
+        remaining -= span;
+        lookedAt += span;
     }
-    return found;
+    return lookedAt;
 }
 
 NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std::uint64_t enoughExamined,
                                           TrainingSamples& samples, const std::function<void(int)>& progress)
 {
     Result result;
-    const int reportEvery = std::max(1, count / 10);
-    int nextReport = reportEvery;
     while (result.found < count && result.examined < enoughExamined) {
         std::vector<size_t> open;
+        double windowsLeft = 0;
         for (size_t k = 0; k < m_images.size(); ++k) {
-            const size_t index = (m_nextImage + k) % m_images.size();
-            if (m_images[index].cursor < m_images[index].windowCount)
-                open.push_back(index);
+            if (m_images[k].cursor < m_images[k].windowCount) {
+                open.push_back(k);
+                windowsLeft += double(m_images[k].windowCount - m_images[k].cursor);
+            }
         }
         if (open.empty()) {
             if (m_round + 1 >= kMaxRounds)
@@ -334,25 +340,30 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
                 beginRound(state, seed);
             continue;
         }
-        // Each image supplies in proportion to its windows, so that the negatives are drawn like the
-        // windows a detector meets, not weighted towards the small pictures.
-        double windowsLeft = 0;
-        for (size_t index : open)
-            windowsLeft += double(m_images[index].windowCount);
-        for (size_t k = 0; k < open.size() && result.found < count && result.examined < enoughExamined; ++k) {
-            const int remaining = count - result.found;
-            const double share = double(m_images[open[k]].windowCount) / windowsLeft;
-            windowsLeft -= double(m_images[open[k]].windowCount);
-            const int quota = std::min(remaining, static_cast<int>(std::ceil(remaining * share - 1e-9)));
-            result.found += visit(m_images[open[k]], cascade, quota, enoughExamined, samples, result);
-            m_nextImage = (open[k] + 1) % m_images.size();
-            if (result.found >= nextReport && result.found < count) {
-                progress(result.found);
-                nextReport = (result.found / reportEvery + 1) * reportEvery;
-            }
+        // The same share of every picture's windows, enough for somewhat more accepted windows
+        // than are wanted at the acceptance last seen; the surplus is dropped evenly.
+        const int wanted = count - result.found;
+        const double share = std::min(1.0, kPassYield * wanted / (m_acceptance * windowsLeft));
+        Reservoir kept(size_t(wanted), size_t(m_width) * m_height, m_randomState);
+        const Result before = result;
+        std::uint64_t lookedAt = 0;
+        for (size_t index : open) {
+            ImageState& state = m_images[index];
+            const std::uint64_t left = state.windowCount - state.cursor;
+            const auto windows = std::max<std::uint64_t>(1, std::uint64_t(std::ceil(share * double(left))));
+            lookedAt += examine(state, cascade, windows, enoughExamined, kept, result);
+            if (result.examined >= enoughExamined)
+                break;
         }
+        // Per window looked at, flat ones included, as the share above counts them. None accepted:
+        // as if one were, so that the next pass grows by a bounded step.
+        const std::uint64_t passAccepted = result.accepted - before.accepted;
+        if (lookedAt > 0)
+            m_acceptance = double(std::max<std::uint64_t>(passAccepted, 1)) / double(lookedAt);
+        for (size_t k = 0; k < kept.size(); ++k)
+            result.found += samples.add(kept.patch(k), false) ? 1 : 0;
+        progress(result.found);
     }
-    progress(result.found);
     return result;
 }
 

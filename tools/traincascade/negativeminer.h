@@ -27,10 +27,12 @@ std::vector<BackgroundImage> readBackgroundList(const std::string& listPath, int
 // Finds windows of the background images that the cascade trained so far still accepts: its
 // false positives, which the next stage learns to reject. A round visits every window at every
 // position and at every scale of an image pyramid (factor 1.2) once, in a scrambled order per
-// image so that each visit draws from all over the picture; the images take turns so that no
-// single picture supplies all negatives. When a round is over, the next one goes over the images
-// again with the grid shifted by a fraction of a pixel and the scales offset, so that it meets
-// windows no earlier round looked at. Only one pyramid level of one picture is held at a time.
+// image so that each visit draws from all over the picture. Each pass looks at the same share of
+// every picture's windows and keeps an even random choice of the accepted ones, so that the
+// negatives are drawn as a detector meets them: a picture the cascade often accepts supplies
+// many, one it rarely accepts few. When a round is over, the next one goes over the images again
+// with the grid shifted by a fraction of a pixel and the scales offset, so that it meets windows
+// no earlier round looked at. Only one pyramid level of one picture is held at a time.
 class NegativeMiner {
 public:
     NegativeMiner(std::vector<BackgroundImage> images, int width, int height);
@@ -39,8 +41,11 @@ public:
     static constexpr int kMaxRounds = 32;
 
     struct Result {
-        int found = 0;
-        std::uint64_t examined = 0; // windows the stages looked at; flat ones never reach them
+        int found = 0;               // windows added to the samples
+        std::uint64_t accepted = 0;  // windows the cascade accepted, kept or not
+        std::uint64_t examined = 0;  // windows the stages looked at; flat ones never reach them
+        // The cascade's false alarm rate on the background windows.
+        double acceptanceRatio() const { return examined ? double(accepted) / double(examined) : 0.0; }
     };
 
     // Adds up to `count` accepted windows to `samples` as negatives. Fewer are found when kMaxRounds
@@ -70,21 +75,23 @@ private:
         std::uint64_t cursor = 0;
         std::uint64_t multiplier = 1;
         std::uint64_t offset = 0;
-        double acceptance = 1; // share of examined windows accepted on the last visit
     };
     struct WindowPlace {
         int level = 0;
         int x = 0;
         int y = 0;
     };
+    class Reservoir;
 
     void beginRound(ImageState& state, std::uint64_t& seed) const;
     // The window at this place of the scrambled order; the next place's lies `multiplier` further on.
     std::uint64_t scrambledWindow(const ImageState& state, std::uint64_t sequence) const;
     WindowPlace placeOf(const ImageState& state, std::uint64_t window) const;
     cv::Mat levelPicture(const cv::Mat& original, const Level& level) const;
-    int visit(ImageState& state, const Cascade& cascade, int quota, std::uint64_t enoughExamined,
-              TrainingSamples& samples, Result& result);
+    // Looks at the next `windows` windows of the image, offering the accepted ones to `kept`;
+    // returns how many it looked at.
+    std::uint64_t examine(ImageState& state, const Cascade& cascade, std::uint64_t windows, std::uint64_t enoughExamined,
+                 Reservoir& kept, Result& result);
 
     std::vector<ImageState> m_images;
     int m_width;
@@ -92,7 +99,8 @@ private:
     int m_round = 0;
     double m_scaleOffset = 0; // this round's: levels are 1.2^(k + offset), shifted by m_shift pixels
     cv::Point2d m_shift;
-    size_t m_nextImage = 0;
+    double m_acceptance = 1;  // share of the windows looked at in the last pass that were accepted
+    std::uint64_t m_randomState = 0x853C49E6748FEA9Bull; // chooses among the accepted windows
 };
 
 } // namespace rastrel::traincascade
