@@ -148,23 +148,6 @@ TEST(NegativeMiner, GoesRoundAgainInsteadOfRunningDry)
     EXPECT_GT(distinct.size(), 2 * perRound);
 }
 
-TEST(NegativeMiner, StopsOnceEnoughWindowsAreExamined)
-{
-    Folder folder;
-    ASSERT_TRUE(cv::imwrite(folder / "bg.png", noise(400, 300, 5)));
-    std::ofstream(folder / "bg.txt") << "bg.png\n";
-    std::ostringstream log;
-    NegativeMiner miner(readBackgroundList(folder / "bg.txt", 12, 12, log), 12, 12);
-    Cascade acceptsAll;
-    acceptsAll.width = acceptsAll.height = 12;
-    TrainingSamples samples(12, 12, false);
-    const NegativeMiner::Result result = miner.mine(acceptsAll, 60000, 20000, samples, [](int) {});
-    EXPECT_GE(result.examined, 20000u);
-    EXPECT_LT(result.examined, 20000u + 8192u); // stops within a batch
-    EXPECT_EQ(std::uint64_t(result.found), result.examined);
-    EXPECT_EQ(miner.roundsBegun(), 1);
-}
-
 namespace {
 
 // Brightness rising (or falling) by 3.5 grey levels per column, with a little noise.
@@ -181,6 +164,32 @@ cv::Mat ramp(int width, int height, bool rising, int seed)
     return picture;
 }
 
+const HaarFeature kBrighterRightEdge{{HaarRect{0, 0, 12, 12, -1.0f}, HaarRect{6, 0, 6, 12, 2.0f}}, 2, false};
+
+// Accepts a 12 x 12 window when its right half is brighter than its left.
+Cascade brighterRight()
+{
+    Cascade cascade;
+    cascade.width = cascade.height = 12;
+    TreeNode node;
+    node.feature = cascade.featureIndex(kBrighterRightEdge);
+    node.left = 0;
+    node.right = -1;
+    cascade.stages.push_back({0.0f, {WeakTree{{node}, {-1.0f, 1.0f}}}});
+    return cascade;
+}
+
+// A picture that cascade accepts everywhere and a larger one it accepts nowhere.
+std::vector<BackgroundImage> rampPictures(const std::string& folder)
+{
+    const fs::path path(folder);
+    cv::imwrite((path / "rising.png").string(), ramp(70, 60, true, 6));
+    cv::imwrite((path / "falling.png").string(), ramp(70, 240, false, 7));
+    std::ofstream((path / "both.txt").string()) << "rising.png\nfalling.png\n";
+    std::ostringstream log;
+    return readBackgroundList((path / "both.txt").string(), 12, 12, log);
+}
+
 } // namespace
 
 // A picture the cascade accepts everywhere and a larger one it accepts nowhere: every negative
@@ -189,34 +198,40 @@ cv::Mat ramp(int width, int height, bool rising, int seed)
 TEST(NegativeMiner, DrawsNegativesAsTheDetectorMeetsThem)
 {
     Folder folder;
-    ASSERT_TRUE(cv::imwrite(folder / "rising.png", ramp(70, 60, true, 6)));
-    ASSERT_TRUE(cv::imwrite(folder / "falling.png", ramp(70, 240, false, 7)));
-    std::ofstream(folder / "both.txt") << "rising.png\nfalling.png\n";
+    NegativeMiner miner(rampPictures(folder / ""), 12, 12);
+    ASSERT_EQ(miner.imageCount(), 2);
     std::ofstream(folder / "rising.txt") << "rising.png\n";
     std::ostringstream log;
-    NegativeMiner miner(readBackgroundList(folder / "both.txt", 12, 12, log), 12, 12);
     const double risingShare = double(NegativeMiner(readBackgroundList(folder / "rising.txt", 12, 12, log), 12, 12)
                                           .totalWindows())
                              / double(miner.totalWindows());
 
-    // Accepts a window when its right half is brighter than its left.
-    Cascade brighterRight;
-    brighterRight.width = brighterRight.height = 12;
-    HaarFeature edge;
-    edge.rectCount = 2;
-    edge.rects[0] = {0, 0, 12, 12, -1.0f};
-    edge.rects[1] = {6, 0, 6, 12, 2.0f};
-    TreeNode node;
-    node.feature = brighterRight.featureIndex(edge);
-    node.left = 0;
-    node.right = -1;
-    brighterRight.stages.push_back({0.0f, {WeakTree{{node}, {-1.0f, 1.0f}}}});
-
     TrainingSamples samples(12, 12, false);
-    const NegativeMiner::Result result = miner.mine(brighterRight, 300, UINT64_MAX, samples, [](int) {});
+    const NegativeMiner::Result result = miner.mine(brighterRight(), 300, UINT64_MAX, samples, [](int) {});
     ASSERT_EQ(result.found, 300);
-    const FeatureOffsets offsets(edge, samples.stride());
+    const FeatureOffsets offsets(kBrighterRightEdge, samples.stride());
     for (int i = 0; i < samples.size(); ++i)
         EXPECT_GT(samples.featureValue(offsets, i), 0.0f) << "negative " << i << " is not from the rising picture";
     EXPECT_NEAR(result.acceptanceRatio(), risingShare, 0.1 * risingShare);
+}
+
+// The brighter-right cascade accepts about 16% of the ramps' windows. Against a goal of 50% the
+// miner stops after a fraction of the windows the goal allows; against 10% it finds them all.
+TEST(NegativeMiner, StopsOnceTheGoalIsKnownToBeReached)
+{
+    Folder folder;
+    NegativeMiner miner(rampPictures(folder / ""), 12, 12);
+    const int moreThanThePicturesHold = 100000;
+    TrainingSamples samples(12, 12, false);
+    const NegativeMiner::Result reached =
+        miner.mine(brighterRight(), moreThanThePicturesHold, 2 * moreThanThePicturesHold, samples, [](int) {});
+    EXPECT_LT(reached.found, moreThanThePicturesHold);
+    EXPECT_LT(reached.acceptanceRatio(), 0.5);
+    EXPECT_LT(reached.examined, std::uint64_t(moreThanThePicturesHold) / 2);
+    EXPECT_EQ(miner.roundsBegun(), 1);
+
+    TrainingSamples more(12, 12, false);
+    const NegativeMiner::Result notReached = miner.mine(brighterRight(), 300, 3000, more, [](int) {});
+    EXPECT_EQ(notReached.found, 300);
+    EXPECT_GT(notReached.acceptanceRatio(), 0.1);
 }

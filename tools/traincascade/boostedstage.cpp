@@ -112,6 +112,7 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
         // pass over the windows.
         WeightPair histograms[2][kCopies][kBins];
         double binWeight[kBins], binWeighted[kBins];
+        double cutWeight[kBins], cutWeighted[kBins], cutScore[kBins];
         auto scoreFeature = [&](int f, const WeightPair (&histogram)[kCopies][kBins]) {
             for (int bin = 0; bin < kBins; ++bin) {
                 binWeight[bin] = double(histogram[0][bin][0]) + histogram[1][bin][0] + histogram[2][bin][0]
@@ -133,16 +134,22 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
                     return binWeighted[a] / binWeight[a] < binWeighted[b] / binWeight[b];
                 });
             }
+            // The running sums first, then every cut's score in one loop the compiler can give
+            // to vector instructions, then the first best cut: the same sums in the same order.
             double leftWeight = 0, leftWeighted = 0;
             for (int k = 1; k < occupied; ++k) {
                 leftWeight += binWeight[order[k - 1]];
                 leftWeighted += binWeighted[order[k - 1]];
-                const double rightWeight = totalWeight - leftWeight;
-                if (leftWeight <= 0 || rightWeight <= 0)
-                    continue;
-                const double s = Rule::partScore(leftWeight, leftWeighted)
-                              + Rule::partScore(rightWeight, totalWeighted - leftWeighted);
-                if (s > local.score) {
+                cutWeight[k] = leftWeight;
+                cutWeighted[k] = leftWeighted;
+            }
+            for (int k = 1; k < occupied; ++k) {
+                cutScore[k] = Rule::partScore(cutWeight[k], cutWeighted[k])
+                            + Rule::partScore(totalWeight - cutWeight[k], totalWeighted - cutWeighted[k]);
+            }
+            for (int k = 1; k < occupied; ++k) {
+                const double s = cutScore[k];
+                if (cutWeight[k] > 0 && totalWeight - cutWeight[k] > 0 && s > local.score) {
                     local.score = s;
                     local.feature = f;
                     // An ordered split also sends the bins left that hold none of this node's

@@ -10,9 +10,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <span>
 
@@ -25,6 +26,8 @@ constexpr std::uint64_t kBatchWindows = 8192;
 constexpr std::uint64_t kSpanWindows = std::uint64_t(1) << 20;
 // A pass aims at this many times the windows still wanted, so that one pass is usually enough.
 constexpr double kPassYield = 1.5;
+// Passes into which the windows up to enoughExamined are cut at least.
+constexpr double kGoalChecks = 4;
 constexpr size_t kDecodedPictureBudget = size_t(256) << 20;
 
 __extension__ typedef unsigned __int128 WideUnsigned;
@@ -318,6 +321,9 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
                                           TrainingSamples& samples, const std::function<void(int)>& progress)
 {
     Result result;
+    const double goal = enoughExamined == std::numeric_limits<std::uint64_t>::max()
+                          ? 0.0
+                          : double(count) / double(std::max<std::uint64_t>(enoughExamined, 1));
     while (result.found < count && result.examined < enoughExamined) {
         std::vector<size_t> open;
         double windowsLeft = 0;
@@ -343,7 +349,9 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
         // The same share of every picture's windows, enough for somewhat more accepted windows
         // than are wanted at the acceptance last seen; the surplus is dropped evenly.
         const int wanted = count - result.found;
-        const double share = std::min(1.0, kPassYield * wanted / (m_acceptance * windowsLeft));
+        double share = std::min(1.0, kPassYield * wanted / (m_acceptance * windowsLeft));
+        if (goal > 0) // passes small enough to look at the goal a few times before enoughExamined
+            share = std::min(share, double(enoughExamined) / kGoalChecks / windowsLeft);
         Reservoir kept(size_t(wanted), size_t(m_width) * m_height, m_randomState);
         const Result before = result;
         std::uint64_t lookedAt = 0;
@@ -363,6 +371,14 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
         for (size_t k = 0; k < kept.size(); ++k)
             result.found += samples.add(kept.patch(k), false) ? 1 : 0;
         progress(result.found);
+        // Whole passes are even samples of the windows: once even a generous bound on the share
+        // accepted (about three standard deviations of a count of rare events) is below the goal,
+        // looking further would only confirm it.
+        const double accepted = double(result.accepted);
+        if (goal > 0 && result.found < count && result.examined > 0
+            && (accepted + 3 * std::sqrt(accepted) + 3) / double(result.examined) < goal) {
+            break;
+        }
     }
     return result;
 }

@@ -49,8 +49,9 @@ public:
     };
 
     // Adds up to `count` accepted windows to `samples` as negatives. Fewer are found when kMaxRounds
-    // rounds have looked at every window, or once `enoughExamined` windows have been examined: past
-    // that, the acceptance ratio is known to be below count / enoughExamined whatever comes next.
+    // rounds have looked at every window, or once the acceptance ratio is known to be below the goal
+    // count / enoughExamined: when `enoughExamined` windows have been examined, whatever comes next,
+    // or earlier when the ratio measured so far is below it by far more than its sampling error.
     // `progress` receives the running count.
     Result mine(const Cascade& cascade, int count, std::uint64_t enoughExamined, TrainingSamples& samples,
                 const std::function<void(int)>& progress);

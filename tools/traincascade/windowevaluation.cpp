@@ -52,7 +52,9 @@ bool windowNormFactor(const int* sum, const int* squaredSum, int stride, int wid
     const std::uint32_t squareSum = corners(squaredSum);
     const double area = double(width - 2) * (height - 2);
     double spread = area * squareSum - double(valueSum) * valueSum;
-    if (spread <= 0) {
+    // Most background windows are flat; under 99 area^2 the test below fails by a wide margin
+    // (area / sqrt(spread) > 0.1005), so the root and division are left out for them.
+    if (spread <= 99.0 * area * area) {
         factor = 1.0f;
         return false;
     }
