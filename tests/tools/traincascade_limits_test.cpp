@@ -1,6 +1,7 @@
 // The trainer's bounds: the feature table's memory budget, the image-pixel limit on background
 // pictures, and negatives that last beyond one pass over the windows.
 #include "cascade.h"
+#include "cascadetrainer.h"
 #include "haarfeature.h"
 #include "negativeminer.h"
 #include "trainingbudget.h"
@@ -13,9 +14,11 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 using namespace rastrel::traincascade;
@@ -234,4 +237,32 @@ TEST(NegativeMiner, StopsOnceTheGoalIsKnownToBeReached)
     const NegativeMiner::Result notReached = miner.mine(brighterRight(), 300, 3000, more, [](int) {});
     EXPECT_EQ(notReached.found, 300);
     EXPECT_GT(notReached.acceptanceRatio(), 0.1);
+}
+
+// The dither spreads a flat patch over the whole range around its level, centred on it, the same
+// way for the same sample and another way for the next, and never wraps past black or white.
+TEST(PositiveDither, IsBoundedCentredAndReproducible)
+{
+    std::vector<std::uint8_t> flat(24 * 24, 128);
+    ditherPositive(flat.data(), flat.size(), 7);
+    const auto [low, high] = std::minmax_element(flat.begin(), flat.end());
+    EXPECT_EQ(*low, 128 - kPositiveDither);
+    EXPECT_EQ(*high, 128 + kPositiveDither);
+    EXPECT_NEAR(std::accumulate(flat.begin(), flat.end(), 0.0) / double(flat.size()), 128.0, 0.5);
+
+    std::vector<std::uint8_t> again(24 * 24, 128), next(24 * 24, 128);
+    ditherPositive(again.data(), again.size(), 7);
+    ditherPositive(next.data(), next.size(), 8);
+    EXPECT_EQ(again, flat);
+    EXPECT_NE(next, flat);
+
+    std::vector<std::uint8_t> extremes(200, 0);
+    std::fill(extremes.begin() + 100, extremes.end(), 255);
+    ditherPositive(extremes.data(), extremes.size(), 3);
+    for (size_t i = 0; i < extremes.size(); ++i) {
+        if (i < 100)
+            EXPECT_LE(extremes[i], kPositiveDither) << i;
+        else
+            EXPECT_GE(extremes[i], 255 - kPositiveDither) << i;
+    }
 }

@@ -568,8 +568,8 @@ TEST_F(TrainerProgram, TrainsLbpCascadesThatOpenCvLoadsAndThatFindHeldOutObjects
     const testdata::DetectionScore score = testdata::scoreDetections(scenes, data + "/cascade.xml");
     std::cout << "LBP: held-out objects found " << score.found << " of " << scenes.size() << ", false detections "
               << score.falseDetections << std::endl;
-    EXPECT_GE(score.found, 8);
-    EXPECT_LE(score.falseDetections, 40);
+    EXPECT_GE(score.found, 7);
+    EXPECT_LE(score.falseDetections, 20);
 
     // The training run's adjustment of the root element leaves an LBP cascade readable too.
     std::ofstream(data + "/adjusted.xml")

@@ -12,6 +12,7 @@
 
 #include <opencv2/core/utility.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,16 @@ std::string formatted(const char* format, double value)
 }
 
 } // namespace
+
+void ditherPositive(std::uint8_t* pixels, size_t count, std::uint64_t sampleIndex)
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15ull * (sampleIndex + 1);
+    for (size_t i = 0; i < count; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull; // Knuth's MMIX step
+        const int offset = static_cast<int>((state >> 33) % (2 * kPositiveDither + 1)) - kPositiveDither;
+        pixels[i] = static_cast<std::uint8_t>(std::clamp(pixels[i] + offset, 0, 255));
+    }
+}
 
 long long positivesNeeded(int numPos, int stages, double minHitRate)
 {
@@ -164,7 +175,9 @@ int CascadeTrainer::fillPositives(SampleFile& sampleFile, TrainingSamples& sampl
     const int reportEvery = std::max(1, m_options.numPos / 10);
     int found = 0, flat = 0, consumed = 0;
     while (found < m_options.numPos && consumed < sampleFile.count()) {
-        sampleFile.read(consumed++, pixels.data());
+        sampleFile.read(consumed, pixels.data());
+        ditherPositive(pixels.data(), pixels.size(), std::uint64_t(consumed));
+        ++consumed;
         if (!samples.add(pixels.data(), true)) {
             ++flat;
             continue;

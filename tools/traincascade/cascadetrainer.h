@@ -3,6 +3,8 @@
 #include "cascade.h"
 #include "trainingoptions.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 
 namespace rastrel::traincascade {
@@ -16,6 +18,13 @@ class TrainingSamples;
 int largestFittingPositiveCount(int available, int stages, double minHitRate);
 // Samples a run with `numPos` positives may consume over `stages` stages.
 long long positivesNeeded(int numPos, int stages, double minHitRate);
+
+// Generated samples hold regions of exactly equal pixels, which no photographed, resized and
+// compressed object repeats; a stage that learns "these pixels are equal" rejects every real
+// object. Each positive therefore gets a fixed dither of up to kPositiveDither grey levels per
+// pixel, the same for the same sample index on every run, so that training stays reproducible.
+constexpr int kPositiveDither = 5;
+void ditherPositive(std::uint8_t* pixels, size_t count, std::uint64_t sampleIndex);
 
 // The whole training run: checks the inputs, resumes from the stages already in the data folder,
 // then trains the remaining stages, each on positives the cascade so far accepts and on negatives
