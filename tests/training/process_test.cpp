@@ -493,10 +493,3 @@ TEST_F(CliTest, MergeVecJoinsFilesAndFoldersAndKeepsTheOutputOnRefusal)
 
 } // namespace
 } // namespace rastrel
-
-int main(int argc, char *argv[])
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

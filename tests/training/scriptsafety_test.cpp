@@ -7,7 +7,6 @@
 #include "support/clirun.h"
 #include "training/trainingfolder.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -137,10 +136,3 @@ TEST_F(ScriptSafetyTest, AMissingPropertyIsNamed)
 
 } // namespace
 } // namespace rastrel
-
-int main(int argc, char *argv[])
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

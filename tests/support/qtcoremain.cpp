@@ -1,0 +1,11 @@
+// The main of GoogleTest programs whose code needs a Qt core application (event loop, QProcess).
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
