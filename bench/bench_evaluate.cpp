@@ -5,11 +5,8 @@
 // processor time is shown too: on a busy machine it tells the work apart from the waiting.
 
 #include "benchtiming.h"
-#include "catalogue/memtable.h"
-#include "catalogue/propertytable.h"
-#include "catalogue/tablecolumns.h"
+#include "support/cataloguefiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,7 +22,6 @@
 
 namespace {
 
-const char *const kFaceCascade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
 const char *const kPhotos = "/usr/share/doc/opencv-doc/examples/data/";
 // The folder size unless the first argument gives another.
 constexpr int kDefaultImageCount = 1000;
@@ -69,18 +65,6 @@ void writeFolder(const QString &folder, int imageCount)
     }
 }
 
-void writeCatalogue(const QString &exeFolder)
-{
-    rastrel::MemTable list(rastrel::cascadeListColumns());
-    list.appendRow({rastrel::Cell(QStringLiteral("Faces"))});
-    QDir().mkpath(exeFolder + QStringLiteral("cascades/Faces/classifier"));
-    list.saveToBinaryFile(exeFolder + QStringLiteral("cascades/cascadelist.dat"));
-    rastrel::MemTable properties(rastrel::propertyTableColumns());
-    rastrel::fillBuiltinProperties(properties);
-    properties.saveToTextFile(exeFolder + QStringLiteral("cascades/Faces/cascade.txt"));
-    QFile::copy(QString::fromLatin1(kFaceCascade), exeFolder + QStringLiteral("cascades/Faces/classifier/cascade.xml"));
-}
-
 // The processor time of the children that ended so far, in milliseconds.
 double childrenProcessorTime()
 {
@@ -122,13 +106,13 @@ int main(int argc, char *argv[])
     QTemporaryDir exe;
     QTemporaryDir photos;
     const QString exeFolder = exe.path() + u'/';
-    writeCatalogue(exeFolder);
+    rastrel::writeCatalogue(exeFolder, {{QStringLiteral("Faces"), QStringLiteral("True"), QStringLiteral("clGreen"), rastrel::kFaceCascade}});
     QFile::copy(QStringLiteral(RASTREL_CLI), exeFolder + QStringLiteral("rastrel-cli"));
     writeFolder(photos.path(), imageCount);
     std::printf("scoring a face cascade on %d photos of 480 x 360\n", imageCount);
 
     const auto pythonLoop = [&](const char *threads) {
-        return QStringList{QStringLiteral("-c"), QString::fromLatin1(kPythonLoop), QString::fromLatin1(kFaceCascade),
+        return QStringList{QStringLiteral("-c"), QString::fromLatin1(kPythonLoop), rastrel::kFaceCascade,
             photos.path(), QString::fromLatin1(threads)};
     };
     Timing evaluate;
