@@ -78,22 +78,26 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
     // Four interleaved histograms, so that neighbouring windows in one bin do not wait on each
     // other's additions. Which copy a window adds to follows its place in a straight scan: by
     // window for a node holding most windows, by its place in the node's list for a small one;
-    // the last few past a multiple of four go to the first copy. Windows outside the node add
-    // nothing, so they are skipped without changing any sum.
+    // the last few past a multiple of four go to the first copy. A node holding most windows is
+    // scanned without its list: the windows outside it weigh nothing, which changes no sum.
     constexpr int kCopies = 4;
     const bool dense = samples.size() * 2 >= size_t(m_count);
     const size_t scanned = dense ? size_t(m_count) : samples.size();
     const size_t interleaved = scanned - scanned % kCopies;
-    std::vector<WeightPair> weights(samples.size());
-    std::vector<std::uint8_t> copies(samples.size());
+    std::vector<WeightPair> weights(dense ? size_t(m_count) : samples.size());
+    std::vector<std::uint8_t> copies(dense ? 0 : samples.size());
     double totalWeight = 0, totalWeighted = 0;
     for (size_t j = 0; j < samples.size(); ++j) {
         const int i = samples[j];
-        const size_t place = dense ? size_t(i) : j;
-        copies[j] = static_cast<std::uint8_t>(place < interleaved ? place % kCopies : 0);
-        weights[j] = WeightPair{static_cast<float>(m_weights[i]), static_cast<float>(m_weights[i] * m_responses[i])};
-        totalWeight += weights[j][0];
-        totalWeighted += weights[j][1];
+        const WeightPair weight{static_cast<float>(m_weights[i]), static_cast<float>(m_weights[i] * m_responses[i])};
+        if (dense) {
+            weights[size_t(i)] = weight;
+        } else {
+            copies[j] = static_cast<std::uint8_t>(j < interleaved ? j % kCopies : 0);
+            weights[j] = weight;
+        }
+        totalWeight += weight[0];
+        totalWeighted += weight[1];
     }
     // The split must beat leaving the node whole.
     const double whole = Rule::partScore(totalWeight, totalWeighted);
@@ -166,16 +170,35 @@ BoostedStageTrainer::Split BoostedStageTrainer::bestSplit(const std::vector<int>
             std::memset(histograms, 0, sizeof histograms);
             if (f + 1 < range.end) {
                 const std::uint8_t* secondBins = m_bins.bins(f + 1, secondScratch);
-                for (size_t j = 0; j < samples.size(); ++j) {
-                    const int i = samples[j];
-                    histograms[0][copies[j]][bins[i]] += weights[j];
-                    histograms[1][copies[j]][secondBins[i]] += weights[j];
+                if (dense) {
+                    size_t i = 0;
+                    for (; i < interleaved; i += kCopies) {
+                        for (int copy = 0; copy < kCopies; ++copy) {
+                            histograms[0][copy][bins[i + copy]] += weights[i + copy];
+                            histograms[1][copy][secondBins[i + copy]] += weights[i + copy];
+                        }
+                    }
+                    for (; i < scanned; ++i) {
+                        histograms[0][0][bins[i]] += weights[i];
+                        histograms[1][0][secondBins[i]] += weights[i];
+                    }
+                } else {
+                    for (size_t j = 0; j < samples.size(); ++j) {
+                        const int i = samples[j];
+                        histograms[0][copies[j]][bins[i]] += weights[j];
+                        histograms[1][copies[j]][secondBins[i]] += weights[j];
+                    }
                 }
                 scoreFeature(f, histograms[0]);
                 scoreFeature(f + 1, histograms[1]);
             } else {
-                for (size_t j = 0; j < samples.size(); ++j)
-                    histograms[0][copies[j]][bins[samples[j]]] += weights[j];
+                if (dense) {
+                    for (size_t i = 0; i < scanned; ++i)
+                        histograms[0][i < interleaved ? i % kCopies : 0][bins[i]] += weights[i];
+                } else {
+                    for (size_t j = 0; j < samples.size(); ++j)
+                        histograms[0][copies[j]][bins[samples[j]]] += weights[j];
+                }
                 scoreFeature(f, histograms[0]);
             }
         }
