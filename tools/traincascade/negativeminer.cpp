@@ -321,6 +321,15 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
                                           TrainingSamples& samples, const std::function<void(int)>& progress)
 {
     Result result;
+    // The running count every tenth of the way, also from inside a pass, which can take a while.
+    const int reportEvery = std::max(1, count / 10);
+    int reported = 0;
+    auto report = [&](int found, bool always) {
+        if (found != reported && (always || found / reportEvery > reported / reportEvery)) {
+            progress(found);
+            reported = found;
+        }
+    };
     const double goal = enoughExamined == std::numeric_limits<std::uint64_t>::max()
                           ? 0.0
                           : double(count) / double(std::max<std::uint64_t>(enoughExamined, 1));
@@ -360,6 +369,7 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
             const std::uint64_t left = state.windowCount - state.cursor;
             const auto windows = std::max<std::uint64_t>(1, std::uint64_t(std::ceil(share * double(left))));
             lookedAt += examine(state, cascade, windows, enoughExamined, kept, result);
+            report(result.found + static_cast<int>(kept.size()), false);
             if (result.examined >= enoughExamined)
                 break;
         }
@@ -370,7 +380,7 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
             m_acceptance = double(std::max<std::uint64_t>(passAccepted, 1)) / double(lookedAt);
         for (size_t k = 0; k < kept.size(); ++k)
             result.found += samples.add(kept.patch(k), false) ? 1 : 0;
-        progress(result.found);
+        report(result.found, true);
         // Whole passes are even samples of the windows: once even a generous bound on the share
         // accepted (about three standard deviations of a count of rare events) is below the goal,
         // looking further would only confirm it.
