@@ -67,6 +67,17 @@ bool SampleCropper::saveCrop(const ImageRect &region, int index)
                                    .arg(region.height()));
         return false;
     }
+    // With no picture, or none of it under the region, the crop would be all black: a sample
+    // that teaches the trainer nothing true.
+    const QImage &picture = m_canvas.picture();
+    if (picture.isNull()) {
+        emit status(fileName + QStringLiteral("  not saved;  no picture is shown"));
+        return false;
+    }
+    if (!QRect(region.left, region.top, region.width(), region.height()).intersects(picture.rect())) {
+        emit status(fileName + QStringLiteral("  not saved;  the region lies outside the picture"));
+        return false;
+    }
     const SampleKind kind = m_positiveMode->isChecked() ? SampleKind::Positive : SampleKind::Negative;
     const int counter = sampleCounterProperty(kind);
     const QString counterText = m_store.focusOrAddProperty(counter);
@@ -74,7 +85,7 @@ bool SampleCropper::saveCrop(const ImageRect &region, int index)
     const int count = startingSampleCount(counterText, folder) + 1;
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(folder));
-    writeSampleJpeg(cutRegion(m_canvas.picture(), region), folder + u'/' + fileName);
+    writeSampleJpeg(cutRegion(picture, region), folder + u'/' + fileName);
     m_store.setCascadeProperty(counter, QString::number(count));
     emit status(fileName + QStringLiteral("  saved;  ") + QFileInfo(folder).fileName() + QStringLiteral(" count: ")
         + QString::number(count));

@@ -219,11 +219,32 @@ private slots:
         // The time stamp stays the prefix of detection crops until the next image.
         QCOMPARE(f->window->detection().defaultPrefix(), saved.first().left(17));
 
-        // A marker without width writes nothing.
-        marker.setMarkerRect(ImageRect::fromSize(10, 10, 0, 40));
+        // A marker without width, or wholly past the picture, writes nothing.
+        for (const ImageRect &nothingToCut : {ImageRect::fromSize(10, 10, 0, 40), ImageRect::fromSize(600, 10, 30, 30)}) {
+            marker.setMarkerRect(nothingToCut);
+            QTest::mouseClick(button("tbSaveCrop"), Qt::LeftButton);
+            QCOMPARE(QDir(cascadeFolder().negativeImages()).entryList(QDir::Files).size(), 1);
+            QVERIFY(status().contains(QStringLiteral("not saved")));
+        }
+    }
+
+    void noCropIsWrittenWhileNoPictureIsShown()
+    {
+        QFile damaged(photos.filePath(QStringLiteral("damaged.jpg")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a picture");
+        damaged.close();
+        const auto removeDamaged = qScopeGuard([&] { damaged.remove(); });
+        showPhoto(damaged.fileName());
+        QVERIFY(canvas().picture().isNull());
+
+        QTest::mouseClick(button("tbAdd"), Qt::LeftButton);
+        f->window->selectionMarker().setMarkerRect(ImageRect::fromSize(30, 30, 40, 24));
         QTest::mouseClick(button("tbSaveCrop"), Qt::LeftButton);
-        QCOMPARE(QDir(cascadeFolder().negativeImages()).entryList(QDir::Files).size(), 1);
-        QVERIFY(status().contains(QStringLiteral("not saved")));
+        QVERIFY(!QDir(cascadeFolder().positiveImages()).exists()
+                || QDir(cascadeFolder().positiveImages()).entryList(QDir::Files).isEmpty());
+        QVERIFY2(status().endsWith(QStringLiteral("not saved;  no picture is shown")), qPrintable(status()));
+        QCOMPARE(f->window->catalogue().store().propertyValue(203), QString());
     }
 
     void aRightClickOnTheMarkerInCropModeSavesTheMarkersRegion()
