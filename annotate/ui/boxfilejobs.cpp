@@ -34,12 +34,15 @@ void BoxFileJobs::clampBoxes()
     const ClampPlan plan = planClamping(m_browser.pathText(), m_browser.imageListEntries());
     if (m_messages.ask(clampQuestion(plan), {MessageButton::Yes, MessageButton::Cancel}) != MessageButton::Yes)
         return;
+    if (m_leaveCheck && !m_leaveCheck())
+        return;
     int changed = 0;
     clampBoxFiles(m_browser.pathText(), m_browser.imageListEntries(), [&](const QString &boxFile) {
         ++changed;
         m_status.setStatus(boxFile);
     });
     m_status.setStatus(QStringLiteral("%1 of %2 box files changed").arg(changed).arg(plan.boxFiles.size()));
+    emit boxFilesRewritten();
 }
 
 void BoxFileJobs::exportTrainingLists()

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QAction;
 
 namespace rastrel {
@@ -24,12 +26,18 @@ public:
     QAction *clampAction() const { return m_clampAction; }
     QAction *exportAction() const { return m_exportAction; }
 
-    // Tells what clamping would do and asks first; then shows each file it changes and how many.
+    // Asked before box files are rewritten: whether the shown image's unsaved edits are settled.
+    void setLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
+
+    // Tells what clamping would do and asks first, then settles the shown image's unsaved edits;
+    // then shows each file it changes and how many.
     void clampBoxes();
     // Collects the cascade colours first: they are the export's classes.
     void exportTrainingLists();
 
 signals:
+    // The box files were rewritten; the shown image's boxes are read again.
+    void boxFilesRewritten();
     // Collecting the colours moved the catalogue list's current row; its view follows.
     void cascadeColorsLoaded();
 
@@ -38,6 +46,7 @@ private:
     CascadeStore &m_cascades;
     StatusLine &m_status;
     Messages &m_messages;
+    std::function<bool()> m_leaveCheck;
     QAction *m_clampAction;
     QAction *m_exportAction;
 };

@@ -291,8 +291,10 @@ void MainWindow::wireFeatures()
 void MainWindow::wireAnnotations()
 {
     m_browser->setLeaveCheck([this] { return m_annotationBoxes->confirmLeave(); });
-    connect(m_browser, &ImageBrowser::imageOpened, this,
-        [this] { guarded(m_messages, [this] { m_annotationBoxes->refreshAnnotations(); }); });
+    m_boxFileJobs->setLeaveCheck([this] { return m_annotationBoxes->confirmLeave(); });
+    const auto reloadBoxes = [this] { guarded(m_messages, [this] { m_annotationBoxes->refreshAnnotations(); }); };
+    connect(m_browser, &ImageBrowser::imageOpened, this, reloadBoxes);
+    connect(m_boxFileJobs, &BoxFileJobs::boxFilesRewritten, this, reloadBoxes);
     connect(m_annotationBoxes, &AnnotationBoxes::modifiedChanged, this, &MainWindow::showCaption);
     connect(m_catalogue, &CataloguePanel::cascadeColorChanged, m_annotationBoxes, &AnnotationBoxes::recolorAnnotations);
     connect(m_resultsView->designViewAction(), &QAction::triggered, this, [this] { switchView(true); });

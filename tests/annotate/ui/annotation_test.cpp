@@ -377,6 +377,38 @@ private slots:
         QCOMPARE(boxes(f)[1].color, QColor(Qt::blue));
     }
 
+    void clampingSettlesUnsavedEditsFirstAndShowsTheClampedBoxes()
+    {
+        writeBytes(photoPath("one.bboxes.tsv"), "0\t20\t60\t400\r\n100\t20\t150\t90\r\n");
+        writeBytes(photoPath("one.bboxes.labels.tsv"), "car\r\ndog\r\n");
+        const QByteArray unclamped = bytes(photoPath("one.bboxes.tsv"));
+        WindowFixture f;
+        f.start(photos.path());
+        marker(f).setMarkerRect(ImageRect::fromSize(260, 150, 20, 20));
+        clickAt(f, {120, 50});
+        key(f, QKeySequence::Delete);
+        QCOMPARE(boxes(f).size(), 1);
+
+        const QString clamp = QStringLiteral(
+            "Bring every coordinate of 1 box files into 1..395? 0 boxes would lose their whole width or height.");
+        const QString unsaved = QStringLiteral("The boxes of one.jpg have changes that are not saved. Save them?");
+        // Staying with the edit leaves every file as it was.
+        f.messages.expectQuestion(clamp, MessageButton::Yes);
+        f.messages.expectQuestion(unsaved, MessageButton::Cancel);
+        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
+        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), unclamped);
+        QVERIFY(f.window->annotationBoxes().isModified());
+
+        // Saving it first: the saved box is clamped, and the window shows what the file now holds.
+        f.messages.expectQuestion(clamp, MessageButton::Yes);
+        f.messages.expectQuestion(unsaved, MessageButton::Save);
+        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
+        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("1\t20\t60\t395\r\n"));
+        QVERIFY(!f.window->annotationBoxes().isModified());
+        QCOMPARE(boxes(f).size(), 1);
+        QCOMPARE(boxes(f)[0].rect, (ImageRect{1, 20, 60, 395}));
+    }
+
     void clampAsksFirstAndExportWritesTheGoldenFiles()
     {
         QTemporaryDir exe;
