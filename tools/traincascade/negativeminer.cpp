@@ -24,6 +24,7 @@ namespace {
 constexpr double kScaleStep = 1.2;
 constexpr std::uint64_t kBatchWindows = 8192;
 constexpr std::uint64_t kSpanWindows = std::uint64_t(1) << 20;
+constexpr int kParallelWindows = 4096;
 // A pass aims at this many times the windows still wanted, so that one pass is usually enough.
 constexpr double kPassYield = 1.5;
 // Passes into which the windows up to enoughExamined are cut at least.
@@ -287,7 +288,7 @@ std::uint64_t NegativeMiner::examine(ImageState& state, const Cascade& cascade, 
             const cv::Mat picture = levelPicture(original, state.levels[l]);
             integral.compute(picture, withTilted);
             const CascadeEvaluator evaluator(cascade, integral.stride());
-            cv::parallel_for_(cv::Range(0, windowCount), [&](const cv::Range& range) {
+            const auto judgeWindows = [&](const cv::Range& range) {
                 for (int j = range.start; j < range.end; ++j) {
                     const RowWindow& window = levelWindows[j];
                     const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, window.x, window.y);
@@ -295,7 +296,13 @@ std::uint64_t NegativeMiner::examine(ImageState& state, const Cascade& cascade, 
                                               : verdict == CascadeEvaluator::Verdict::Rejected ? kRejected
                                                                                                : kFlat;
                 }
-            }, 16);
+            };
+            // A pass takes a few windows from each of many levels: handing those to the thread
+            // pool costs more than judging them.
+            if (windowCount >= kParallelWindows)
+                cv::parallel_for_(cv::Range(0, windowCount), judgeWindows, 16);
+            else
+                judgeWindows(cv::Range(0, windowCount));
             for (const RowWindow& window : std::span(levelWindows, size_t(windowCount))) {
                 if (verdicts[window.sequence] != kAccepted)
                     continue;
