@@ -85,13 +85,12 @@ RASTREL_WIDE_VECTOR_CLONES void roundToResolution(float* values, int count, floa
 RASTREL_WIDE_VECTOR_CLONES void binSegments(const float* values, int count, const float* knotValues,
                                             const float* scaleValues, std::uint8_t* out)
 {
-    static_assert(kSegments == kLanes, "one lane per segment: its knot and scale are picked by lane");
-    Floats knots, scales;
-    std::memcpy(&knots, knotValues, sizeof knots);
-    std::memcpy(&scales, scaleValues, sizeof scales);
+    Floats knots[kSegments], scales[kSegments];
+    for (int k = 0; k < kSegments; ++k) {
+        knots[k] = Floats{} + knotValues[k];
+        scales[k] = Floats{} + scaleValues[k];
+    }
     const Floats zero = {};
-    const Floats middleKnot = zero + knotValues[kSegments / 2];
-    const Lanes noLanes = {};
     // The largest float below the segment's width in bins keeps each segment's last bin its own.
     const Floats segmentEnd = zero + std::nextafter(float(kBinsPerSegment), 0.0f);
     for (int i = 0; i < count; i += kLanes) {
@@ -104,15 +103,15 @@ RASTREL_WIDE_VECTOR_CLONES void binSegments(const float* values, int count, cons
             std::memcpy(padded, values + i, sizeof(float) * size_t(lanes));
             std::memcpy(&value, padded, sizeof value);
         }
-        // The segment is the number of inner knots at or below the value (a NaN is above none):
-        // over the ascending knots, three halvings find it.
-        Lanes segment = value >= middleKnot ? noLanes + kSegments / 2 : noLanes;
-        for (int step = kSegments / 4; step >= 1; step /= 2) {
-            const Lanes probe = segment + step;
-            segment = value >= __builtin_shuffle(knots, probe) ? probe : segment;
+        Lanes segment = {};
+        Floats start = knots[0];
+        Floats scale = scales[0];
+        for (int k = 1; k < kSegments; ++k) {
+            const Lanes above = value >= knots[k];
+            segment -= above; // a true lane is -1
+            start = above ? knots[k] : start;
+            scale = above ? scales[k] : scale;
         }
-        const Floats start = __builtin_shuffle(knots, segment);
-        const Floats scale = __builtin_shuffle(scales, segment);
         Floats offset = (value - start) * scale;
         offset = offset >= zero ? offset : zero; // a NaN lands in the segment's first bin
         offset = offset > segmentEnd ? segmentEnd : offset;
