@@ -138,7 +138,7 @@ TEST(NegativeMiner, GoesRoundAgainInsteadOfRunningDry)
 
     TrainingSamples samples(12, 12, false);
     const int wanted = static_cast<int>(3 * perRound);
-    const NegativeMiner::Result result = miner.mine(acceptsAll, wanted, UINT64_MAX, samples, [](int) {});
+    const NegativeMiner::Result result = miner.mine(acceptsAll, wanted, 0.0, samples, [](int) {});
     EXPECT_EQ(result.found, wanted);
     EXPECT_GE(miner.roundsBegun(), 3);
     // Later rounds look at windows the first did not: shifted grids give other pixels.
@@ -210,7 +210,7 @@ TEST(NegativeMiner, DrawsNegativesAsTheDetectorMeetsThem)
                              / double(miner.totalWindows());
 
     TrainingSamples samples(12, 12, false);
-    const NegativeMiner::Result result = miner.mine(brighterRight(), 300, UINT64_MAX, samples, [](int) {});
+    const NegativeMiner::Result result = miner.mine(brighterRight(), 300, 0.0, samples, [](int) {});
     ASSERT_EQ(result.found, 300);
     const FeatureOffsets offsets(kBrighterRightEdge, samples.stride());
     for (int i = 0; i < samples.size(); ++i)
@@ -227,15 +227,17 @@ TEST(NegativeMiner, StopsOnceTheGoalIsKnownToBeReached)
     const int moreThanThePicturesHold = 100000;
     TrainingSamples samples(12, 12, false);
     const NegativeMiner::Result reached =
-        miner.mine(brighterRight(), moreThanThePicturesHold, 2 * moreThanThePicturesHold, samples, [](int) {});
+        miner.mine(brighterRight(), moreThanThePicturesHold, 0.5, samples, [](int) {});
     EXPECT_LT(reached.found, moreThanThePicturesHold);
+    EXPECT_TRUE(reached.belowGoal);
     EXPECT_LT(reached.acceptanceRatio(), 0.5);
     EXPECT_LT(reached.examined, std::uint64_t(moreThanThePicturesHold) / 2);
     EXPECT_EQ(miner.roundsBegun(), 1);
 
     TrainingSamples more(12, 12, false);
-    const NegativeMiner::Result notReached = miner.mine(brighterRight(), 300, 3000, more, [](int) {});
+    const NegativeMiner::Result notReached = miner.mine(brighterRight(), 300, 0.1, more, [](int) {});
     EXPECT_EQ(notReached.found, 300);
+    EXPECT_FALSE(notReached.belowGoal);
     EXPECT_GT(notReached.acceptanceRatio(), 0.1);
 }
 

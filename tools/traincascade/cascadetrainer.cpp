@@ -237,10 +237,6 @@ void CascadeTrainer::run()
     m_out << "Number of unique features given windowSize [" << m_options.width << "," << m_options.height
           << "] : " << family->featureCount() << std::endl;
     const double requiredFalseAlarmRate = std::pow(m_options.maxFalseAlarmRate, m_options.numStages);
-    // Once this many windows are examined the acceptance ratio is at most the required rate, and
-    // the rest of the negatives would only be looked for to be thrown away.
-    const auto enoughExamined = static_cast<std::uint64_t>(
-        std::min(std::ceil(m_options.numNeg / requiredFalseAlarmRate), 1.8e19));
     const size_t binBufferBytes = keptBinBytes(m_options);
 
     for (int stage = static_cast<int>(m_cascade.stages.size()); stage < m_options.numStages; ++stage) {
@@ -251,13 +247,12 @@ void CascadeTrainer::run()
         m_out << "POS count : consumed   " << m_options.numPos << " : " << consumed << std::endl;
 
         const NegativeMiner::Result mined =
-            miner.mine(m_cascade, m_options.numNeg, enoughExamined, samples,
+            miner.mine(m_cascade, m_options.numNeg, requiredFalseAlarmRate, samples,
                        [&](int found) { m_out << "NEG current samples: " << found << std::endl; });
         const double acceptanceRatio = mined.acceptanceRatio();
         m_out << "NEG count : acceptanceRatio    " << mined.found << " : " << formatted("%.8g", acceptanceRatio)
               << std::endl;
-        if (acceptanceRatio <= requiredFalseAlarmRate
-            || (mined.found < m_options.numNeg && mined.examined >= enoughExamined)) {
+        if (acceptanceRatio <= requiredFalseAlarmRate || mined.belowGoal) {
             m_out << "The required false alarm rate " << requiredFalseAlarmRate
                   << " is reached; no further stage is needed." << std::endl;
             break;

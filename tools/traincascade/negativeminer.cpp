@@ -27,7 +27,7 @@ constexpr std::uint64_t kSpanWindows = std::uint64_t(1) << 20;
 constexpr int kParallelWindows = 4096;
 // A pass aims at this many times the windows still wanted, so that one pass is usually enough.
 constexpr double kPassYield = 1.5;
-// Passes into which the windows up to enoughExamined are cut at least.
+// Passes into which the windows up to the goal's count are cut at least.
 constexpr double kGoalChecks = 4;
 constexpr size_t kDecodedPictureBudget = size_t(256) << 20;
 
@@ -324,7 +324,7 @@ std::uint64_t NegativeMiner::examine(ImageState& state, const Cascade& cascade, 
     return lookedAt;
 }
 
-NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std::uint64_t enoughExamined,
+NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, double goalAcceptance,
                                           TrainingSamples& samples, const std::function<void(int)>& progress)
 {
     Result result;
@@ -337,9 +337,11 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
             reported = found;
         }
     };
-    const double goal = enoughExamined == std::numeric_limits<std::uint64_t>::max()
-                          ? 0.0
-                          : double(count) / double(std::max<std::uint64_t>(enoughExamined, 1));
+    // Past this many examined windows the ratio is below the goal whatever comes next.
+    const double goal = goalAcceptance;
+    const std::uint64_t enoughExamined =
+        goal > 0 ? static_cast<std::uint64_t>(std::min(std::ceil(count / goal), 1.8e19))
+                 : std::numeric_limits<std::uint64_t>::max();
     while (result.found < count && result.examined < enoughExamined) {
         std::vector<size_t> open;
         double windowsLeft = 0;
@@ -394,9 +396,12 @@ NegativeMiner::Result NegativeMiner::mine(const Cascade& cascade, int count, std
         const double accepted = double(result.accepted);
         if (goal > 0 && result.found < count && result.examined > 0
             && (accepted + 3 * std::sqrt(accepted) + 3) / double(result.examined) < goal) {
+            result.belowGoal = true;
             break;
         }
     }
+    if (result.found < count && result.examined >= enoughExamined)
+        result.belowGoal = true;
     return result;
 }
 

@@ -44,16 +44,17 @@ public:
         int found = 0;               // windows added to the samples
         std::uint64_t accepted = 0;  // windows the cascade accepted, kept or not
         std::uint64_t examined = 0;  // windows the stages looked at; flat ones never reach them
+        bool belowGoal = false;      // stopped early: the acceptance ratio is known to be below the goal
         // The cascade's false alarm rate on the background windows.
         double acceptanceRatio() const { return examined ? double(accepted) / double(examined) : 0.0; }
     };
 
     // Adds up to `count` accepted windows to `samples` as negatives. Fewer are found when kMaxRounds
-    // rounds have looked at every window, or once the acceptance ratio is known to be below the goal
-    // count / enoughExamined: when `enoughExamined` windows have been examined, whatever comes next,
-    // or earlier when the ratio measured so far is below it by far more than its sampling error.
-    // `progress` receives the running count.
-    Result mine(const Cascade& cascade, int count, std::uint64_t enoughExamined, TrainingSamples& samples,
+    // rounds have looked at every window, or once the acceptance ratio is known to be below
+    // `goalAcceptance` (none when 0): when count / goalAcceptance windows have been examined,
+    // whatever comes next, or earlier when the ratio measured so far is below it by far more than
+    // its sampling error. `progress` receives the running count.
+    Result mine(const Cascade& cascade, int count, double goalAcceptance, TrainingSamples& samples,
                 const std::function<void(int)>& progress);
 
     // Windows in one round over all images (rounds differ by a few).
