@@ -16,11 +16,16 @@ class Messages
 public:
     virtual ~Messages() = default;
 
-    // A plain box with an OK button; returns when the user has read it.
+    using Answered = std::function<void(MessageButton)>;
+
+    // A plain box with an OK button. It returns at once: the window never waits in a box of its
+    // own, where queued results could run in the middle of the handler that showed it.
     virtual void showMessage(const QString &text) = 0;
 
-    // A confirmation with the given buttons, in that order; closing the box answers Cancel.
-    virtual MessageButton ask(const QString &text, const QList<MessageButton> &buttons) = 0;
+    // A confirmation with the given buttons, in that order; `answered` gets the button chosen
+    // (Cancel when the box is closed), later or, when the answer is known at once, before ask
+    // returns. An error escaping `answered` is shown as a message.
+    virtual void ask(const QString &text, const QList<MessageButton> &buttons, Answered answered) = 0;
 };
 
 // Runs an event handler; an error that escapes it is shown in a message box. Every handler of the

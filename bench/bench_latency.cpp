@@ -38,10 +38,10 @@ class PrintedMessages : public rastrel::Messages
 {
 public:
     void showMessage(const QString &text) override { std::printf("message: %s\n", qPrintable(text)); }
-    rastrel::MessageButton ask(const QString &text, const QList<rastrel::MessageButton> &buttons) override
+    void ask(const QString &text, const QList<rastrel::MessageButton> &buttons, Answered answered) override
     {
         std::printf("question: %s\n", qPrintable(text));
-        return buttons.value(0, rastrel::MessageButton::Ok);
+        answered(buttons.value(0, rastrel::MessageButton::Ok));
     }
 };
 

@@ -13,19 +13,24 @@
 
 namespace rastrel {
 
-bool CascadeStore::applyPropertyEdit(int editedProperty)
+void CascadeStore::applyPropertyEdit(int editedProperty, const std::function<void(bool recolored)> &applied)
 {
-    QString name = currentCascadeName();
+    const QString name = currentCascadeName();
     // Only the user's own edit of the name renames; a name that differs for any other reason (a
     // damaged or foreign property file) is saved as it stands.
     if (editedProperty == kNameProperty) {
         const QString newName = focusOrAddProperty(kNameProperty);
         if (newName != name) {
-            if (!renameCascade(name, newName))
-                return false;
-            name = newName;
+            renameCascade(name, newName, [this, applied](bool renamed) { applied(renamed && saveProperties()); });
+            return;
         }
     }
+    applied(saveProperties());
+}
+
+bool CascadeStore::saveProperties()
+{
+    const QString name = currentCascadeName();
     m_propertyTable.saveToTextFile(propertyFile(name));
     const QString colorText = focusOrAddProperty(kColorProperty);
     if (m_cascadeColors.colorText(name) == colorText)
@@ -42,21 +47,32 @@ void CascadeStore::revertRename(const QString &oldName, const QString &message)
     setCascadeProperty(kNameProperty, oldName);
 }
 
-bool CascadeStore::renameCascade(const QString &oldName, const QString &newName)
+void CascadeStore::renameCascade(
+    const QString &oldName, const QString &newName, const std::function<void(bool renamed)> &done)
 {
     // Without a cascade the rename would move the cascades folder into itself.
     if (m_cascadeList.currentRow() < 0) {
         revertRename(oldName, QStringLiteral("There is no cascade to rename; create a cascade first."));
-        return false;
+        done(false);
+        return;
     }
     // A name no folder can take is refused before anything is asked.
     if (const QString problem = newNameProblem(newName); !problem.isEmpty()) {
         revertRename(oldName, problem);
-        return false;
+        done(false);
+        return;
     }
-    const MessageButton answer = m_view.messages().ask(
+    m_view.messages().ask(
         QStringLiteral("Annotation name has changed,\r\ndo you want to change name in directory images as well?"),
-        {MessageButton::Ok, MessageButton::Cancel, MessageButton::Ignore});
+        {MessageButton::Ok, MessageButton::Cancel, MessageButton::Ignore},
+        [this, oldName, newName, done](MessageButton answer) { done(finishRename(oldName, newName, answer)); });
+}
+
+bool CascadeStore::finishRename(const QString &oldName, const QString &newName, MessageButton answer)
+{
+    // The cascade asked about must still be the current one.
+    if (currentCascadeName() != oldName)
+        return false;
     if (answer == MessageButton::Cancel) {
         revertRename(oldName, QString());
         return false;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/messages.h"
 #include "base/cascadefolder.h"
 #include "catalogue/cascadelistfile.h"
 #include "catalogue/colorlist.h"
 #include "catalogue/memtable.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace rastrel {
 
@@ -72,16 +75,22 @@ public:
     void createCascade(const QString &name, const QString &widthText, const QString &heightText);
 
     // Commits an edit of the property with that number: renames the cascade when the user changed
-    // its name (property 1), saves the property file and takes over a changed colour. Returns
-    // whether the colour changed.
-    bool applyPropertyEdit(int editedProperty);
+    // its name (property 1), saves the property file and takes over a changed colour. Then calls
+    // `applied` with whether the colour changed: at once, or once the user has answered the
+    // rename's question. A refused rename saves nothing and calls it with false.
+    void applyPropertyEdit(int editedProperty, const std::function<void(bool recolored)> &applied);
 
 private:
     void setCurrentCascadeName(const QString &name);
     // Puts the old name back in the list and in property 1, after showing message if any.
     void revertRename(const QString &oldName, const QString &message);
-    // Asks, checks and moves the folder; returns whether the cascade now has the new name.
-    bool renameCascade(const QString &oldName, const QString &newName);
+    // Checks and asks, then moves the folder and calls `done` with whether the cascade now has
+    // the new name.
+    void renameCascade(const QString &oldName, const QString &newName, const std::function<void(bool renamed)> &done);
+    bool finishRename(const QString &oldName, const QString &newName, MessageButton answer);
+    // Writes the current cascade's property file and takes over its colour; returns whether the
+    // colour changed.
+    bool saveProperties();
 
     const QString m_exeFolder;
     CatalogueView &m_view;

@@ -30,10 +30,10 @@ public:
         if (m_messageSink)
             m_messageSink(text);
     }
-    MessageButton ask(const QString &text, const QList<MessageButton> &) override
+    void ask(const QString &text, const QList<MessageButton> &, Answered answered) override
     {
         showMessage(text);
-        return MessageButton::Cancel;
+        guarded(*this, [&] { answered(MessageButton::Cancel); });
     }
 
 private:

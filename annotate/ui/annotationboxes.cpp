@@ -245,21 +245,36 @@ void AnnotationBoxes::saveAnnotations()
     m_status.setStatus(QStringLiteral("Virtual Annotations file was resaved. Total #%1 annotations.").arg(m_boxes.size()));
 }
 
-bool AnnotationBoxes::confirmLeave()
+void AnnotationBoxes::confirmLeave(const std::function<void()> &leave, const std::function<void()> &stay)
 {
-    if (!isModified())
-        return true;
-    const MessageButton answer = m_messages.ask(
-        QStringLiteral("The boxes of %1 have changes that are not saved. Save them?")
-            .arg(QFileInfo(m_browser.currentFile()).fileName()),
-        {MessageButton::Save, MessageButton::Discard, MessageButton::Cancel});
-    if (answer == MessageButton::Cancel)
-        return false;
-    if (answer == MessageButton::Save)
-        saveAnnotations();
-    else
-        m_undoStack.clear();
-    return true;
+    if (!isModified()) {
+        leave();
+        return;
+    }
+    if (m_leaveQuestionOpen) {
+        if (stay)
+            stay();
+        return;
+    }
+    m_leaveQuestionOpen = true;
+    const QString shownFile = m_browser.currentFile();
+    m_messages.ask(QStringLiteral("The boxes of %1 have changes that are not saved. Save them?")
+                       .arg(QFileInfo(shownFile).fileName()),
+        {MessageButton::Save, MessageButton::Discard, MessageButton::Cancel},
+        [this, shownFile, leave, stay](MessageButton answer) {
+            m_leaveQuestionOpen = false;
+            // The edits asked about belong to the image shown when asking.
+            if (answer == MessageButton::Cancel || m_browser.currentFile() != shownFile) {
+                if (stay)
+                    stay();
+                return;
+            }
+            if (answer == MessageButton::Save)
+                saveAnnotations();
+            else
+                m_undoStack.clear();
+            leave();
+        });
 }
 
 void AnnotationBoxes::insertBox(int index, const AnnotationBox &box)

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QUndoStack>
 
+#include <functional>
+
 class QAction;
 
 namespace rastrel {
@@ -75,8 +77,9 @@ public:
     // Unsaved edits of the shown image's boxes.
     bool isModified() const { return !m_undoStack.isClean(); }
     // Before the shown image's boxes are dropped: with unsaved edits, asks whether to save them,
-    // drop them or stay. Returns whether the caller may go on.
-    bool confirmLeave();
+    // drop them or stay, then calls `leave` once they are saved or dropped, or `stay`. Without
+    // unsaved edits `leave` runs at once. While one such question is open, a second caller stays.
+    void confirmLeave(const std::function<void()> &leave, const std::function<void()> &stay = {});
 
     QUndoStack &undoStack() { return m_undoStack; }
     QAction *removeAction() const { return m_removeAction; }
@@ -111,6 +114,7 @@ private:
     QList<AnnotationBox> m_boxes;
     int m_selected = -1;
     bool m_designView = true;
+    bool m_leaveQuestionOpen = false;
     int m_threshold = 0;
     QUndoStack m_undoStack;
     QAction *m_removeAction;

@@ -31,18 +31,26 @@ BoxFileJobs::BoxFileJobs(
 
 void BoxFileJobs::clampBoxes()
 {
-    const ClampPlan plan = planClamping(m_browser.pathText(), m_browser.imageListEntries());
-    if (m_messages.ask(clampQuestion(plan), {MessageButton::Yes, MessageButton::Cancel}) != MessageButton::Yes)
-        return;
-    if (m_leaveCheck && !m_leaveCheck())
-        return;
-    int changed = 0;
-    clampBoxFiles(m_browser.pathText(), m_browser.imageListEntries(), [&](const QString &boxFile) {
-        ++changed;
-        m_status.setStatus(boxFile);
+    const QString folder = m_browser.pathText();
+    const QStringList entries = m_browser.imageListEntries();
+    const ClampPlan plan = planClamping(folder, entries);
+    const auto clamp = [this, folder, entries, planned = plan.boxFiles.size()] {
+        int changed = 0;
+        clampBoxFiles(folder, entries, [&](const QString &boxFile) {
+            ++changed;
+            m_status.setStatus(boxFile);
+        });
+        m_status.setStatus(QStringLiteral("%1 of %2 box files changed").arg(changed).arg(planned));
+        emit boxFilesRewritten();
+    };
+    m_messages.ask(clampQuestion(plan), {MessageButton::Yes, MessageButton::Cancel}, [this, clamp](MessageButton answer) {
+        if (answer != MessageButton::Yes)
+            return;
+        if (m_leaveCheck)
+            m_leaveCheck(clamp, {});
+        else
+            clamp();
     });
-    m_status.setStatus(QStringLiteral("%1 of %2 box files changed").arg(changed).arg(plan.boxFiles.size()));
-    emit boxFilesRewritten();
 }
 
 void BoxFileJobs::exportTrainingLists()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browse/ui/imagebrowser.h"
+
 #include <QObject>
 
 #include <functional>
@@ -9,7 +11,6 @@ class QAction;
 namespace rastrel {
 
 class CascadeStore;
-class ImageBrowser;
 class Messages;
 class StatusLine;
 
@@ -27,7 +28,7 @@ public:
     QAction *exportAction() const { return m_exportAction; }
 
     // Asked before box files are rewritten: whether the shown image's unsaved edits are settled.
-    void setLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
+    void setLeaveCheck(ImageBrowser::LeaveCheck check) { m_leaveCheck = std::move(check); }
 
     // Tells what clamping would do and asks first, then settles the shown image's unsaved edits;
     // then shows each file it changes and how many.
@@ -46,7 +47,7 @@ private:
     CascadeStore &m_cascades;
     StatusLine &m_status;
     Messages &m_messages;
-    std::function<bool()> m_leaveCheck;
+    ImageBrowser::LeaveCheck m_leaveCheck;
     QAction *m_clampAction;
     QAction *m_exportAction;
 };

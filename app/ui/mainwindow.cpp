@@ -290,8 +290,11 @@ void MainWindow::wireFeatures()
 
 void MainWindow::wireAnnotations()
 {
-    m_browser->setLeaveCheck([this] { return m_annotationBoxes->confirmLeave(); });
-    m_boxFileJobs->setLeaveCheck([this] { return m_annotationBoxes->confirmLeave(); });
+    const auto confirmLeave = [this](const std::function<void()> &leave, const std::function<void()> &stay) {
+        m_annotationBoxes->confirmLeave(leave, stay);
+    };
+    m_browser->setLeaveCheck(confirmLeave);
+    m_boxFileJobs->setLeaveCheck(confirmLeave);
     const auto reloadBoxes = [this] { guarded(m_messages, [this] { m_annotationBoxes->refreshAnnotations(); }); };
     connect(m_browser, &ImageBrowser::imageOpened, this, reloadBoxes);
     connect(m_boxFileJobs, &BoxFileJobs::boxFilesRewritten, this, reloadBoxes);
@@ -310,15 +313,13 @@ void MainWindow::wireAnnotations()
 
 void MainWindow::switchView(bool designView)
 {
+    QAction *clicked = designView ? m_resultsView->designViewAction() : m_resultsView->resultsViewAction();
+    QAction *other = designView ? m_resultsView->resultsViewAction() : m_resultsView->designViewAction();
     guarded(m_messages, [&] {
-        QAction *clicked = designView ? m_resultsView->designViewAction() : m_resultsView->resultsViewAction();
-        QAction *other = designView ? m_resultsView->resultsViewAction() : m_resultsView->designViewAction();
-        if (!m_annotationBoxes->confirmLeave()) {
+        m_annotationBoxes->confirmLeave(
+            [this, designView] { designView ? m_resultsView->showDesignView() : m_resultsView->showResultsView(); },
             // The click toggled its button; the view shown is the one the other button tells.
-            clicked->setChecked(!other->isChecked());
-            return;
-        }
-        designView ? m_resultsView->showDesignView() : m_resultsView->showResultsView();
+            [clicked, other] { clicked->setChecked(!other->isChecked()); });
     });
 }
 
@@ -369,25 +370,46 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    bool mayClose = false;
-    guarded(m_messages, [&] { mayClose = m_annotationBoxes->confirmLeave(); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    if (m_trainingPanel->isRunning()) {
-        if (m_messages.ask(QStringLiteral("The cascade \"%1\" is being trained. Stop the training and close the window?")
-                               .arg(m_trainingPanel->runningCascade()),
-                {MessageButton::Yes, MessageButton::No})
-            != MessageButton::Yes) {
+    if (!m_closeAgreed) {
+        // Answers given at once close the window now; answers given later close it again.
+        const auto asking = std::make_shared<bool>(true);
+        guarded(m_messages, [&] {
+            settleBeforeClosing([this, asking] {
+                m_closeAgreed = true;
+                if (!*asking)
+                    close();
+            });
+        });
+        *asking = false;
+        if (!m_closeAgreed) {
             event->ignore();
             return;
         }
-        m_trainingPanel->stopTraining();
     }
+    m_closeAgreed = false;
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         m_settings->saveOnce();
+}
+
+void MainWindow::settleBeforeClosing(const std::function<void()> &agreed)
+{
+    m_annotationBoxes->confirmLeave([this, agreed] {
+        if (!m_trainingPanel->isRunning()) {
+            agreed();
+            return;
+        }
+        m_messages.ask(QStringLiteral("The cascade \"%1\" is being trained. Stop the training and close the window?")
+                           .arg(m_trainingPanel->runningCascade()),
+            {MessageButton::Yes, MessageButton::No}, [this, agreed](MessageButton answer) {
+                if (answer != MessageButton::Yes)
+                    return;
+                // The training may have ended while the question was open.
+                if (m_trainingPanel->isRunning())
+                    m_trainingPanel->stopTraining();
+                agreed();
+            });
+    });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QSplitter;
@@ -73,6 +74,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Settles unsaved box edits and a running training, then calls `agreed` (at once or once the
+    // user has answered) when the window may close.
+    void settleBeforeClosing(const std::function<void()> &agreed);
     void buildLayout();
     void placeActions();
     QWidget *buildCentre();
@@ -107,6 +111,7 @@ private:
     ScorePanel *m_scorePanel;
     StageMonitor *m_stageMonitor;
     WindowSettings *m_settings;
+    bool m_closeAgreed = false; // the questions before closing are answered: the next close goes through
 };
 
 } // namespace rastrel

@@ -6,7 +6,8 @@ class QWidget;
 
 namespace rastrel {
 
-// The message boxes a user sees.
+// The message boxes a user sees: modal to the window, answered through the event loop the window
+// already runs.
 class MessageBoxes : public Messages
 {
 public:
@@ -15,7 +16,7 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void showMessage(const QString &text) override;
-    MessageButton ask(const QString &text, const QList<MessageButton> &buttons) override;
+    void ask(const QString &text, const QList<MessageButton> &buttons, Answered answered) override;
 
 private:
     QWidget *m_parent;

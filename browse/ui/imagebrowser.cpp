@@ -67,6 +67,8 @@ ImageBrowser::ImageBrowser(const QString &exeFolder, Messages &messages, QWidget
     m_loadDialog->setFileMode(QFileDialog::ExistingFile);
     m_loadDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_loadDialog->setOption(QFileDialog::DontUseNativeDialog);
+    connect(m_loadDialog, &QDialog::finished, this,
+        [this](int result) { guarded(m_messages, [&] { loadChosenFile(result == QDialog::Accepted); }); });
 
     m_nextImageAction = makeToolAction(this, QStringLiteral("actNextImage"), tr("Next image"),
         {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_D)});
@@ -139,7 +141,11 @@ void ImageBrowser::chooseAndLoad()
             nameBox->clear();
     const QString typedFolder = folderPart(typed);
     m_loadDialog->setDirectory(!typedFolder.isEmpty() && QFileInfo(typedFolder).isDir() ? typedFolder : m_exeFolder);
-    const bool accepted = m_loadDialog->exec() == QDialog::Accepted;
+    m_loadDialog->open(); // answered in loadChosenFile
+}
+
+void ImageBrowser::loadChosenFile(bool accepted)
+{
     // The name completion's popup would stay over the window and swallow the next click.
     for (QCompleter *completer : m_loadDialog->findChildren<QCompleter *>())
         completer->popup()->hide();
@@ -163,11 +169,21 @@ void ImageBrowser::loadPathBoxTarget(const QString &fileName)
         fillFileList(fileName);
 }
 
+void ImageBrowser::whenLeaving(const std::function<void()> &leave, const std::function<void()> &stay)
+{
+    if (m_leaveCheck)
+        m_leaveCheck(leave, stay);
+    else
+        leave();
+}
+
 void ImageBrowser::fillFileList(const QString &fileName)
 {
-    if (!mayLeaveCurrentImage())
-        return;
-    const QString folder = m_pathBox->text();
+    whenLeaving([this, folder = m_pathBox->text(), fileName] { listFolder(folder, fileName); });
+}
+
+void ImageBrowser::listFolder(const QString &folder, const QString &fileName)
+{
     QStringList unopenable;
     setImageListEntries(listJpegFiles(folder, &unopenable));
     if (!unopenable.isEmpty())
@@ -205,14 +221,14 @@ void ImageBrowser::openImage(const QString &fileName)
 {
     if (!QFileInfo(fileName).isFile())
         return;
-    if (!mayLeaveCurrentImage()) {
+    whenLeaving(
+        [this, fileName] {
+            emit imageLoading(fileName);
+            m_currentFileBox->setText(fileName);
+            emit imageOpened(fileName);
+        },
         // The list shows the image that stays.
-        selectEntryOfFile(currentFile());
-        return;
-    }
-    emit imageLoading(fileName);
-    m_currentFileBox->setText(fileName);
-    emit imageOpened(fileName);
+        [this] { selectEntryOfFile(currentFile()); });
 }
 
 void ImageBrowser::showNeighbour(int step)
@@ -225,10 +241,10 @@ void ImageBrowser::showNeighbour(int step)
     const qsizetype row = current >= 0 ? current + step : (step > 0 ? 0 : entries.size() - 1);
     if (row < 0 || row >= entries.size() || row == current)
         return;
-    if (!mayLeaveCurrentImage())
-        return;
-    selectEntry(int(row));
-    openImage(pathInFolder(m_pathBox->text(), entries[row]));
+    whenLeaving([this, row = int(row), path = pathInFolder(m_pathBox->text(), entries[row])] {
+        selectEntry(row);
+        openImage(path);
+    });
 }
 
 } // namespace rastrel

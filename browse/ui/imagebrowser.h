@@ -49,13 +49,15 @@ public:
     void loadPathBoxTarget(const QString &fileName = QString());
     void fillFileList(const QString &fileName);
     void openImage(const QString &fileName);
-    // The load button: asks for a file and loads its folder with it selected.
+    // The load button: asks for a file, then loads its folder with it selected.
     void chooseAndLoad();
     // Shows the image step entries below (or above, for a negative step) the selected one.
     void showNeighbour(int step);
 
-    // Asked before the current image is left (another image shown, a folder loaded); false stays.
-    void setLeaveCheck(const std::function<bool()> &mayLeave) { m_mayLeave = mayLeave; }
+    // Asked before the current image is left (another image shown, a folder loaded): calls the
+    // first function to go on, the second (which may be empty) to stay, now or once answered.
+    using LeaveCheck = std::function<void(const std::function<void()> &leave, const std::function<void()> &stay)>;
+    void setLeaveCheck(const LeaveCheck &leaveCheck) { m_leaveCheck = leaveCheck; }
     QAction *nextImageAction() const { return m_nextImageAction; }
     QAction *previousImageAction() const { return m_previousImageAction; }
 
@@ -71,7 +73,9 @@ protected:
 private:
     void openSelectedEntry();
     void selectEntry(int index);
-    bool mayLeaveCurrentImage() const { return !m_mayLeave || m_mayLeave(); }
+    void listFolder(const QString &folder, const QString &fileName);
+    void loadChosenFile(bool accepted);
+    void whenLeaving(const std::function<void()> &leave, const std::function<void()> &stay = {});
 
     const QString m_exeFolder;
     Messages &m_messages;
@@ -85,7 +89,7 @@ private:
     QFileDialog *m_loadDialog;
     QAction *m_nextImageAction;
     QAction *m_previousImageAction;
-    std::function<bool()> m_mayLeave;
+    LeaveCheck m_leaveCheck;
     // Set while the program itself selects a list entry, which is not a click.
     bool m_selectingEntry = false;
 };

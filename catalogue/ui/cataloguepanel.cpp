@@ -195,42 +195,55 @@ void CataloguePanel::commitValue(int tableRow, const QString &value)
         // The commit reads other properties, which moves the table's current row; the view stays
         // on the row just edited, scrolled where it was, and its editor closes as usual.
         const QPoint scrolled(m_propertyView->horizontalScrollBar()->value(), m_propertyView->verticalScrollBar()->value());
-        bool recolored = false;
-        {
-            const QScopedValueRollback committing(m_committing, true);
-            recolored = m_store->applyPropertyEdit(fieldIndex);
-            if (tableRow < table.rowCount())
-                table.setCurrentRow(tableRow);
-        }
-        showCurrentProperty();
-        m_propertyView->horizontalScrollBar()->setValue(scrolled.x());
-        m_propertyView->verticalScrollBar()->setValue(scrolled.y());
-        if (recolored) {
-            m_cascades->refreshDecorations();
-            emit cascadeColorChanged();
-        }
+        const QScopedValueRollback committing(m_committing, true);
+        m_store->applyPropertyEdit(fieldIndex, [this, tableRow, scrolled](bool recolored) {
+            MemTable &properties = m_store->propertyTable();
+            if (tableRow < properties.rowCount()) {
+                const QScopedValueRollback stillCommitting(m_committing, true);
+                properties.setCurrentRow(tableRow);
+            }
+            // The commit is over, also when this runs inside it: the view follows the table again.
+            const QScopedValueRollback committed(m_committing, false);
+            showCurrentProperty();
+            m_propertyView->horizontalScrollBar()->setValue(scrolled.x());
+            m_propertyView->verticalScrollBar()->setValue(scrolled.y());
+            if (recolored) {
+                m_cascades->refreshDecorations();
+                emit cascadeColorChanged();
+            }
+        });
     });
+}
+
+void CataloguePanel::setNewCascadeDialog(NewCascadeDialog *dialog)
+{
+    if (m_newCascadeDialog)
+        disconnect(m_newCascadeDialog, nullptr, this, nullptr);
+    m_newCascadeDialog = dialog;
+    if (dialog)
+        connect(dialog, &QDialog::accepted, this, [this, dialog] { createCascadeFromDialog(*dialog); });
 }
 
 void CataloguePanel::createCascadeInteractively(NewCascadeDialog &dialog)
 {
     dialog.reset(QStringLiteral("Cascade Number %1").arg(m_store->cascadeList().rowCount()));
-    for (;;) {
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        try {
-            m_store->checkNewCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText());
-        } catch (const Error &refused) {
-            // The dialog comes back with the user's texts so they can be mended.
-            m_view.messages().showMessage(refused.message());
-            continue;
-        }
-        guarded(m_view.messages(),
-            [&] { m_store->createCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText()); });
-        // The new row was shown before its colour was set.
-        m_cascades->refreshDecorations();
+    dialog.open(); // accepted: createCascadeFromDialog
+}
+
+void CataloguePanel::createCascadeFromDialog(NewCascadeDialog &dialog)
+{
+    try {
+        m_store->checkNewCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText());
+    } catch (const Error &refused) {
+        // The dialog comes back with the user's texts so they can be mended, under the message.
+        dialog.open();
+        m_view.messages().showMessage(refused.message());
         return;
     }
+    guarded(m_view.messages(),
+        [&] { m_store->createCascade(dialog.cascadeName(), dialog.widthText(), dialog.heightText()); });
+    // The new row was shown before its colour was set.
+    m_cascades->refreshDecorations();
 }
 
 } // namespace rastrel

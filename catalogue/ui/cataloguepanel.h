@@ -42,11 +42,9 @@ public:
     // Start-up: defaults, cascades folder, list and colours; the list grid ends on the current
     // cascade however start-up ends.
     void startUp();
-    // Asks for a new cascade until the answers can make one or the user cancels.
-    void createCascadeInteractively(NewCascadeDialog &dialog);
     // "ToolButton1": asks for a new cascade with the dialog given here.
     QAction *newCascadeAction() const { return m_newCascadeAction; }
-    void setNewCascadeDialog(NewCascadeDialog *dialog) { m_newCascadeDialog = dialog; }
+    void setNewCascadeDialog(NewCascadeDialog *dialog);
     // Moves the list grid to the list's current row.
     void showCurrentCascade();
     // The cascade a training run works on (empty: none). Its properties, name included, cannot
@@ -58,6 +56,9 @@ signals:
     void cascadeColorChanged();
 
 private:
+    // Asks for a new cascade with the dialog until the answers can make one or the user cancels.
+    void createCascadeInteractively(NewCascadeDialog &dialog);
+    void createCascadeFromDialog(NewCascadeDialog &dialog);
     void buildWidgets(QWidget *parent);
     void showCurrentProperty();
     void commitValue(int tableRow, const QString &value);

@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace rastrel {
@@ -38,15 +40,18 @@ public:
             ADD_FAILURE() << "unexpected message: " << text.toStdString();
         expectMessage = false;
     }
-    MessageButton ask(const QString &text, const QList<MessageButton> &buttons) override
+    // Answers from the queue at once, or, while holdQuestions is set, keeps the question open.
+    void ask(const QString &text, const QList<MessageButton> &buttons, Answered answered) override
     {
         shown.append(text);
         EXPECT_EQ(buttons, (QList<MessageButton>{MessageButton::Ok, MessageButton::Cancel, MessageButton::Ignore}));
-        if (answers.isEmpty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return MessageButton::Cancel;
+        if (holdQuestions) {
+            openQuestion = std::move(answered);
+            return;
         }
-        return answers.dequeue();
+        if (answers.isEmpty())
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        answered(answers.isEmpty() ? MessageButton::Cancel : answers.dequeue());
     }
 
     QString status;
@@ -57,6 +62,8 @@ public:
     QStringList shown;
     QQueue<MessageButton> answers;
     bool expectMessage = false;
+    bool holdQuestions = false;
+    Answered openQuestion;
 };
 
 QByteArray fileBytes(const QString &path)
@@ -109,10 +116,13 @@ protected:
         store->startUp();
         store->loadCascadeColors();
     }
-    void editProperty(int fieldIndex, const QString &value)
+    // Whether the colour changed, or nothing while the edit waits for an answer.
+    std::optional<bool> editProperty(int fieldIndex, const QString &value)
     {
         store->setCascadeProperty(fieldIndex, value);
-        store->applyPropertyEdit(fieldIndex);
+        std::optional<bool> recolored;
+        store->applyPropertyEdit(fieldIndex, [&](bool changed) { recolored = changed; });
+        return recolored;
     }
 
     QTemporaryDir exe;
@@ -288,6 +298,24 @@ TEST_F(RenameTest, OkRenamesTheFolderTheListAndTheLabels)
     EXPECT_EQ(store->cascadeList().text(0, 0), QStringLiteral("Autos"));
 }
 
+TEST_F(RenameTest, NothingMovesUntilTheQuestionIsAnswered)
+{
+    const auto before = snapshot(exe.path());
+    view.holdQuestions = true;
+    std::optional<bool> recolored;
+    store->setCascadeProperty(1, QStringLiteral("Autos"));
+    store->applyPropertyEdit(1, [&](bool changed) { recolored = changed; });
+    ASSERT_TRUE(view.openQuestion);
+    EXPECT_FALSE(recolored.has_value());
+    EXPECT_EQ(snapshot(exe.path()), before);
+    EXPECT_EQ(labels("a.bboxes.labels.tsv"), QByteArray("Cars\r\nTrucks\r\nCars\r\n"));
+
+    view.openQuestion(MessageButton::Ok);
+    EXPECT_TRUE(recolored.has_value()); // the edit is complete
+    EXPECT_TRUE(QFileInfo(store->propertyFile(QStringLiteral("Autos"))).isFile());
+    EXPECT_EQ(labels("a.bboxes.labels.tsv"), QByteArray("Autos\r\nTrucks\r\nAutos\r\n"));
+}
+
 TEST_F(RenameTest, IgnoreRenamesButLeavesTheLabels)
 {
     const QByteArray before = labels("a.bboxes.labels.tsv");
@@ -414,12 +442,10 @@ TEST_F(CascadeStoreTest, NamingWithoutAnyCascadeIsRefused)
 TEST_F(CascadeStoreTest, CommittingAnotherPropertySavesTheFileAndTakesTheColour)
 {
     create(QStringLiteral("Cars"));
-    store->setCascadeProperty(205, QStringLiteral("7"));
-    EXPECT_FALSE(store->applyPropertyEdit(205));
+    EXPECT_EQ(editProperty(205, QStringLiteral("7")), false);
     EXPECT_TRUE(fileLines(store->propertyFile(QStringLiteral("Cars"))).contains(
         QStringLiteral("205\tTraining\tnumStages\t7\tNumber of cascade stages to be trained.\t<number_of_stages>\t")));
-    store->setCascadeProperty(6, QStringLiteral("clRed"));
-    EXPECT_TRUE(store->applyPropertyEdit(6));
+    EXPECT_EQ(editProperty(6, QStringLiteral("clRed")), true);
     EXPECT_EQ(store->colorOf(QString()), 0x0000FFu);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <utility>
+
 using rastrel::MessageButton;
 
 void ScriptedMessages::expectMessage(const QString &text)
@@ -17,6 +19,23 @@ void ScriptedMessages::expectMessageStartingWith(const QString &start)
 void ScriptedMessages::expectQuestion(const QString &text, MessageButton answer)
 {
     m_expected.enqueue({text, answer});
+}
+
+void ScriptedMessages::expectQuestionAnsweredLater(const QString &text)
+{
+    m_expected.enqueue({text, MessageButton::Cancel, false, true});
+}
+
+void ScriptedMessages::answerOpenQuestion(MessageButton answer)
+{
+    if (!m_openQuestion) {
+        QTest::qFail("No question is open", __FILE__, __LINE__);
+        return;
+    }
+    if (!m_openButtons.contains(answer))
+        QTest::qFail("The answer is not one of the box's buttons", __FILE__, __LINE__);
+    const Answered answered = std::exchange(m_openQuestion, {});
+    rastrel::guarded(*this, [&] { answered(answer); });
 }
 
 std::optional<ScriptedMessages::ExpectedBox> ScriptedMessages::takeExpected(const QString &text, bool question)
@@ -43,12 +62,18 @@ void ScriptedMessages::showMessage(const QString &text)
     takeExpected(text, false);
 }
 
-MessageButton ScriptedMessages::ask(const QString &text, const QList<MessageButton> &buttons)
+void ScriptedMessages::ask(const QString &text, const QList<MessageButton> &buttons, Answered answered)
 {
     const auto expected = takeExpected(text, true);
-    if (!expected)
-        return MessageButton::Cancel;
-    if (!buttons.contains(*expected->answer))
+    if (expected && expected->answeredLater) {
+        if (m_openQuestion)
+            QTest::qFail("A second question was asked while one was open", __FILE__, __LINE__);
+        m_openButtons = buttons;
+        m_openQuestion = std::move(answered);
+        return;
+    }
+    if (expected && !buttons.contains(*expected->answer))
         QTest::qFail("The queued answer is not one of the box's buttons", __FILE__, __LINE__);
-    return *expected->answer;
+    const MessageButton answer = expected ? *expected->answer : MessageButton::Cancel;
+    rastrel::guarded(*this, [&] { answered(answer); });
 }

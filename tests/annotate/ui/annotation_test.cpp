@@ -327,14 +327,34 @@ private slots:
         f.window->browser().loadPathBoxTarget();
         QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("100\t20\t150\t90\r\n"));
 
+        // Answered later, as a user does: the image stays until the answer, then goes.
+        clickAt(f, {120, 50});
+        key(f, QKeySequence::Delete);
+        f.messages.expectQuestionAnsweredLater(question);
+        key(f, QKeySequence(Qt::Key_PageDown));
+        QVERIFY(f.messages.questionOpen());
+        QCOMPARE(f.window->browser().currentFile(), photoPath("one.jpg"));
+        key(f, QKeySequence(Qt::Key_PageDown)); // no second question while one is open
+        f.messages.answerOpenQuestion(MessageButton::Save);
+        QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray(""));
+        QCOMPARE(f.window->browser().currentFile(), photoPath("two.jpg"));
+        key(f, QKeySequence(Qt::Key_PageUp));
+        QCOMPARE(f.window->browser().currentFile(), photoPath("one.jpg"));
+        writeBytes(photoPath("one.bboxes.tsv"), "100\t20\t150\t90\r\n");
+        f.window->browser().loadPathBoxTarget();
+
         // Closing asks too; Cancel keeps the window open.
         clickAt(f, {120, 50});
         key(f, QKeySequence::Delete);
         f.messages.expectQuestion(question, MessageButton::Cancel);
         QVERIFY(!f.window->close());
         QVERIFY(f.window->isVisible());
-        f.messages.expectQuestion(question, MessageButton::Discard);
-        QVERIFY(f.window->close());
+        // Answered later, the window closes once the answer lets it.
+        f.messages.expectQuestionAnsweredLater(question);
+        QVERIFY(!f.window->close());
+        QVERIFY(f.window->isVisible());
+        f.messages.answerOpenQuestion(MessageButton::Discard);
+        QVERIFY(!f.window->isVisible());
     }
 
     void aBadBoxLineKeepsTheBoxesBeforeItAndAnotherImageReplacesThem()
@@ -371,7 +391,7 @@ private slots:
         QCOMPARE(boxes(f)[1].color, QColor(Qt::red));
         CascadeStore &store = f.window->catalogue().store();
         store.setCascadeProperty(6, "clBlue");
-        store.applyPropertyEdit(6);
+        store.applyPropertyEdit(6, [](bool) {});
         emit f.window->catalogue().cascadeColorChanged();
         QCOMPARE(boxes(f)[0].color, QColor(Qt::blue));
         QCOMPARE(boxes(f)[1].color, QColor(Qt::blue));

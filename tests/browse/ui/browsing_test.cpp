@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QStringListModel>
 #include <QTest>
-#include <QTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -175,14 +174,12 @@ private slots:
     {
         WindowFixture f;
         f.start(f.exeFolder());
-        QTimer::singleShot(0, f.window.get(), [&] {
-            auto *dialog = f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1"));
-            QVERIFY(dialog && dialog->isVisible());
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Select jpeg file to load, or a directory"));
-            dialog->selectFile(photoPath(QStringLiteral("c.jpg")));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
         QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        auto *dialog = f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select jpeg file to load, or a directory"));
+        dialog->selectFile(photoPath(QStringLiteral("c.jpg")));
+        QMetaObject::invokeMethod(dialog, "accept");
         QCOMPARE(f.child<QLineEdit>("Edit1")->text(), photos.path() + u'/');
         QCOMPARE(f.window->imageListEntries().size(), 5);
         QCOMPARE(shownFile(f), photoPath(QStringLiteral("c.jpg")));
@@ -195,10 +192,8 @@ private slots:
         WindowFixture f;
         f.start(photos.path());
         const QString shown = shownFile(f);
-        QTimer::singleShot(0, f.window.get(), [&] {
-            QMetaObject::invokeMethod(f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1")), "reject");
-        });
         QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        QMetaObject::invokeMethod(f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1")), "reject");
         QCOMPARE(f.child<QLineEdit>("Edit1")->text(), photos.path());
         QCOMPARE(shownFile(f), shown);
     }
@@ -209,18 +204,12 @@ private slots:
         f.start(photos.path());
         auto *dialog = f.window->findChild<QFileDialog *>(QStringLiteral("OpenDialog1"));
         // First a file is chosen; the next time the path box names a folder, so no file is offered.
-        QTimer::singleShot(0, f.window.get(), [&] {
-            dialog->selectFile(photoPath(QStringLiteral("c.jpg")));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
         QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
-        QString offered = QStringLiteral("unset");
-        QTimer::singleShot(0, f.window.get(), [&] {
-            offered = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-            QMetaObject::invokeMethod(dialog, "reject");
-        });
+        dialog->selectFile(photoPath(QStringLiteral("c.jpg")));
+        QMetaObject::invokeMethod(dialog, "accept");
         QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
-        QCOMPARE(offered, QString());
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), QString());
+        QMetaObject::invokeMethod(dialog, "reject");
     }
 
     void aLargePhotoIsFittedAndEveryPartCanBeReached()

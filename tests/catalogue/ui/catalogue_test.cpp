@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -25,20 +24,6 @@
 namespace rastrel {
 
 using DialogStep = std::function<void(NewCascadeDialog &)>;
-
-// Acts on the new-cascade dialog each time it is shown, one step per showing.
-void answerNewCascadeDialogs(WindowFixture &f, QList<DialogStep> steps)
-{
-    auto *poll = new QTimer(f.window.get());
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &f, steps]() mutable {
-        if (!f.newCascade->isVisible() || steps.isEmpty())
-            return;
-        steps.takeFirst()(*f.newCascade);
-        if (steps.isEmpty())
-            poll->deleteLater();
-    });
-    poll->start(10);
-}
 
 void pressOk(NewCascadeDialog &dialog)
 {
@@ -73,8 +58,12 @@ private:
 
     static void createCascade(WindowFixture &f, QList<DialogStep> steps = {pressOk})
     {
-        answerNewCascadeDialogs(f, steps);
+        // One step per showing of the dialog: a refused answer shows it again.
         QTest::mouseClick(f.child<QToolButton>("ToolButton1"), Qt::LeftButton);
+        for (const DialogStep &step : steps) {
+            QVERIFY(f.newCascade->isVisible());
+            step(*f.newCascade);
+        }
     }
 
     static void clickCascade(WindowFixture &f, int row)
