@@ -39,8 +39,14 @@ TEST(FeatureBins, RecomputedBinsEqualTheKeptOnes)
     const TrainingSamples samples = someWindows(203);
     const std::vector<FeatureOffsets> features =
         compileFeatures(generateHaarFeatures(kSide, kSide, HaarMode::Basic), samples.stride());
-    const FeatureBins kept(features, samples, size_t(1) << 30);
-    const FeatureBins mostRecomputed(features, samples, size_t(samples.size()) * features.size() / 3);
+    // The kept bins go into storage an earlier stage, with other windows, filled before.
+    std::vector<std::uint8_t> reused, fresh;
+    {
+        const FeatureBins earlier(features, someWindows(251), size_t(1) << 30, reused);
+        ASSERT_EQ(earlier.cachedFeatureCount(), earlier.featureCount());
+    }
+    const FeatureBins kept(features, samples, size_t(1) << 30, reused);
+    const FeatureBins mostRecomputed(features, samples, size_t(samples.size()) * features.size() / 3, fresh);
     ASSERT_EQ(kept.cachedFeatureCount(), kept.featureCount());
     ASSERT_LT(mostRecomputed.cachedFeatureCount(), kept.featureCount() / 2);
 
@@ -57,7 +63,8 @@ TEST(FeatureBins, BinsFollowTheValuesAndThresholdsSplitThemAsTheBinsDo)
     const TrainingSamples samples = someWindows(203);
     const std::vector<FeatureOffsets> features =
         compileFeatures(generateHaarFeatures(kSide, kSide, HaarMode::Basic), samples.stride());
-    const FeatureBins bins(features, samples, size_t(1) << 30);
+    std::vector<std::uint8_t> storage;
+    const FeatureBins bins(features, samples, size_t(1) << 30, storage);
     std::vector<std::uint8_t> scratch;
     for (int f = 0; f < bins.featureCount(); f += 97) {
         const std::uint8_t* featureBins = bins.bins(f, scratch);

@@ -241,6 +241,52 @@ TEST(NegativeMiner, StopsOnceTheGoalIsKnownToBeReached)
     EXPECT_GT(notReached.acceptanceRatio(), 0.1);
 }
 
+// The miner holds a tall picture's integral images a band of rows at a time. Every window a band
+// holds gets the verdict it gets from the whole picture's, tilted features included: the sums
+// wrap in 32 bits, and a rectangle's sum leaves out every pixel outside it, in the band or not.
+TEST(NegativeMiner, ABandOfRowsJudgesItsWindowsAsTheWholePictureDoes)
+{
+    const cv::Mat picture = noise(90, 120, 11);
+    const std::vector<HaarFeature> features = generateHaarFeatures(12, 12, HaarMode::All);
+    Cascade cascade;
+    cascade.width = cascade.height = 12;
+    for (int stage = 0; stage < 3; ++stage) {
+        Stage trained{0.0f, {}};
+        for (int tree = 0; tree < 4; ++tree) {
+            TreeNode node;
+            node.feature = cascade.featureIndex(features[(stage * 4 + tree) * 997 % features.size()]);
+            node.left = 0;
+            node.right = -1;
+            trained.trees.push_back(WeakTree{{node}, {-1.0f, 1.0f}});
+        }
+        trained.threshold = -1.5f;
+        cascade.stages.push_back(trained);
+    }
+    ASSERT_TRUE(cascade.usesTiltedFeatures());
+
+    IntegralImages whole;
+    whole.compute(picture, true);
+    const CascadeEvaluator evaluator(cascade, whole.stride());
+    int accepted = 0, rejected = 0;
+    for (const int bandTop : {0, 7, 40, 108}) {
+        const int bandBottom = std::min(picture.rows, bandTop + 30);
+        IntegralImages band;
+        band.compute(picture.rowRange(bandTop, bandBottom), true);
+        ASSERT_EQ(band.stride(), whole.stride());
+        for (int y = bandTop; y + 12 <= bandBottom; ++y) {
+            for (int x = 0; x + 12 <= picture.cols; ++x) {
+                const CascadeEvaluator::Verdict expected = evaluator.judge(whole, x, y);
+                ASSERT_EQ(evaluator.judge(band, x, y - bandTop), expected) << "window at " << x << ", " << y;
+                accepted += expected == CascadeEvaluator::Verdict::Accepted;
+                rejected += expected == CascadeEvaluator::Verdict::Rejected;
+            }
+        }
+    }
+    // Both verdicts occur, so the comparison tells the features apart.
+    EXPECT_GT(accepted, 100);
+    EXPECT_GT(rejected, 100);
+}
+
 // The dither spreads a flat patch over the whole range around its level, centred on it, the same
 // way for the same sample and another way for the next, and never wraps past black or white.
 TEST(PositiveDither, IsBoundedCentredAndReproducible)

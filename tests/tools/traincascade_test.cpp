@@ -250,7 +250,8 @@ TEST(FeatureBins, WindowsAGreyLevelApartShareABinWhileAnEdgeDoesNot)
         window.at<std::uint8_t>(11, 12) = static_cast<std::uint8_t>(100 + difference);
         ASSERT_TRUE(samples.add(window.ptr<std::uint8_t>(), difference == 0));
     }
-    const FeatureBins bins(features, samples, 1 << 20);
+    std::vector<std::uint8_t> storage;
+    const FeatureBins bins(features, samples, 1 << 20, storage);
     std::vector<std::uint8_t> scratch;
     const std::uint8_t* binOf = bins.bins(0, scratch);
     for (int i = 1; i < 9; ++i)

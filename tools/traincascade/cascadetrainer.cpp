@@ -238,6 +238,7 @@ void CascadeTrainer::run()
           << "] : " << family->featureCount() << std::endl;
     const double requiredFalseAlarmRate = std::pow(m_options.maxFalseAlarmRate, m_options.numStages);
     const size_t binBufferBytes = keptBinBytes(m_options);
+    std::vector<std::uint8_t> binStorage; // every stage's kept bins, in the same memory
 
     for (int stage = static_cast<int>(m_cascade.stages.size()); stage < m_options.numStages; ++stage) {
         const auto stageStart = Clock::now();
@@ -274,7 +275,7 @@ void CascadeTrainer::run()
         }
 
         const auto binsStart = Clock::now();
-        const std::unique_ptr<StageFeatureValues> values = family->stageValues(samples, binBufferBytes);
+        const std::unique_ptr<StageFeatureValues> values = family->stageValues(samples, binBufferBytes, binStorage);
         const double binSeconds = std::chrono::duration<double>(Clock::now() - binsStart).count();
         m_out << "Precalculation time: " << formatted("%.2f", binSeconds) << " s ("
               << values->cachedFeatureCount() << " of " << values->featureCount() << " features kept)" << std::endl;

@@ -124,16 +124,16 @@ RASTREL_WIDE_VECTOR_CLONES void binSegments(const float* values, int count, cons
 } // namespace
 
 FeatureBins::FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples,
-                         size_t bufferBytes)
+                         size_t bufferBytes, std::vector<std::uint8_t>& storage)
     : m_features(features),
       m_sums(samples.positionMajorSums()),
       m_tilted(samples.positionMajorTilted()),
       m_normFactors(samples.normFactors(), samples.normFactors() + samples.size()),
-      m_sampleCount(samples.size())
+      m_sampleCount(samples.size()),
+      m_cachedFeatures(keptFeatureCount(features.size(), samples.size(), bufferBytes))
 {
-    const size_t perFeature = std::max<size_t>(1, size_t(m_sampleCount));
-    m_cachedFeatures = static_cast<int>(std::min(features.size(), bufferBytes / perFeature));
-    m_cache.resize(size_t(m_cachedFeatures) * perFeature);
+    std::uint8_t* const cache = binStorage(storage, m_cachedFeatures, m_sampleCount);
+    m_cache = cache;
     m_uncachedMappings.resize(features.size() - size_t(m_cachedFeatures));
     cv::parallel_for_(cv::Range(0, featureCount()), [&](const cv::Range& range) {
         std::vector<float> values;
@@ -141,7 +141,7 @@ FeatureBins::FeatureBins(const std::vector<FeatureOffsets>& features, const Trai
             computeRoundedValues(f, values);
             const Mapping mapping = computeMapping(values);
             if (f < m_cachedFeatures)
-                binValues(values, mapping, m_cache.data() + size_t(f) * m_sampleCount);
+                binValues(values, mapping, cache + size_t(f) * m_sampleCount);
             else
                 m_uncachedMappings[size_t(f - m_cachedFeatures)] = mapping;
         }
@@ -190,7 +190,7 @@ void FeatureBins::binValues(const std::vector<float>& values, const Mapping& map
 const std::uint8_t* FeatureBins::bins(int feature, std::vector<std::uint8_t>& scratch) const
 {
     if (feature < m_cachedFeatures)
-        return m_cache.data() + size_t(feature) * m_sampleCount;
+        return m_cache + size_t(feature) * m_sampleCount;
     scratch.resize(m_sampleCount);
     thread_local std::vector<float> values; // asked for once per feature and tree: no allocation each time
     computeRoundedValues(feature, values);

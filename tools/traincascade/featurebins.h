@@ -24,8 +24,9 @@ public:
     static constexpr float kValueResolution = 5e-4f;
 
     // Keeps as many features' bins in memory as `bufferBytes` allows; the rest are recomputed
-    // when asked for.
-    FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples, size_t bufferBytes);
+    // when asked for. The kept bins go into `storage` (see FeatureFamily::stageValues).
+    FeatureBins(const std::vector<FeatureOffsets>& features, const TrainingSamples& samples, size_t bufferBytes,
+                std::vector<std::uint8_t>& storage);
 
     int featureCount() const override { return static_cast<int>(m_features.size()); }
     int cachedFeatureCount() const override { return m_cachedFeatures; }
@@ -57,7 +58,7 @@ private:
     std::vector<float> m_normFactors;
     int m_sampleCount;
     int m_cachedFeatures;
-    std::vector<std::uint8_t> m_cache;
+    const std::uint8_t* m_cache; // in the storage given, feature after feature
     std::vector<Mapping> m_uncachedMappings; // the features after the cached ones, whose bins are recomputed
 };
 

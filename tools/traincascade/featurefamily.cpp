@@ -5,6 +5,8 @@
 #include "lbpcodes.h"
 #include "lbpfeature.h"
 
+#include <algorithm>
+
 namespace rastrel::traincascade {
 
 namespace {
@@ -26,9 +28,10 @@ public:
         return TrainingSamples(cascade.width, cascade.height, withTilted, WindowForm::Normalised);
     }
 
-    std::unique_ptr<StageFeatureValues> stageValues(const TrainingSamples& samples, size_t bufferBytes) const override
+    std::unique_ptr<StageFeatureValues> stageValues(const TrainingSamples& samples, size_t bufferBytes,
+                                                    std::vector<std::uint8_t>& storage) const override
     {
-        return std::make_unique<FeatureBins>(m_offsets, samples, bufferBytes);
+        return std::make_unique<FeatureBins>(m_offsets, samples, bufferBytes, storage);
     }
 
     void appendStage(Cascade& cascade, const Stage& stage) const override { cascade.appendStage(stage, m_features); }
@@ -56,9 +59,10 @@ public:
         return TrainingSamples(cascade.width, cascade.height, false, WindowForm::Raw);
     }
 
-    std::unique_ptr<StageFeatureValues> stageValues(const TrainingSamples& samples, size_t bufferBytes) const override
+    std::unique_ptr<StageFeatureValues> stageValues(const TrainingSamples& samples, size_t bufferBytes,
+                                                    std::vector<std::uint8_t>& storage) const override
     {
-        return std::make_unique<LbpCodes>(m_offsets, samples, bufferBytes);
+        return std::make_unique<LbpCodes>(m_offsets, samples, bufferBytes, storage);
     }
 
     void appendStage(Cascade& cascade, const Stage& stage) const override { cascade.appendStage(stage, m_features); }
@@ -69,6 +73,20 @@ private:
 };
 
 } // namespace
+
+int keptFeatureCount(size_t featureCount, int sampleCount, size_t bufferBytes)
+{
+    const size_t perFeature = std::max<size_t>(1, size_t(sampleCount));
+    return static_cast<int>(std::min(featureCount, bufferBytes / perFeature));
+}
+
+std::uint8_t* binStorage(std::vector<std::uint8_t>& storage, int featureCount, int sampleCount)
+{
+    const size_t needed = size_t(featureCount) * size_t(sampleCount);
+    if (storage.size() < needed)
+        storage.resize(needed);
+    return storage.data();
+}
 
 std::unique_ptr<FeatureFamily> makeFeatureFamily(const TrainingOptions& options)
 {

@@ -35,6 +35,12 @@ public:
     virtual TreeNode splitNode(int feature, const BinSet& leftBins) const = 0;
 };
 
+// How many features' bins, a byte per window, fit in `bufferBytes`.
+int keptFeatureCount(size_t featureCount, int sampleCount, size_t bufferBytes);
+
+// `storage` grown, never shrunk, to hold `featureCount` features' bins, a byte per window.
+std::uint8_t* binStorage(std::vector<std::uint8_t>& storage, int featureCount, int sampleCount);
+
 // One kind of feature: the features that fit the window, how a stage's windows are kept and
 // valued, and how the cascade names the features that a trained stage uses.
 class FeatureFamily {
@@ -44,8 +50,11 @@ public:
     virtual int featureCount() const = 0;
     // An empty set of windows fit for the next stage of `cascade`.
     virtual TrainingSamples stageSamples(const Cascade& cascade) const = 0;
-    virtual std::unique_ptr<StageFeatureValues> stageValues(const TrainingSamples& samples,
-                                                            size_t bufferBytes) const = 0;
+    // Keeps the bins in `storage`, grown to what they need and left for the next stage: a stage's
+    // few hundred megabytes, cleared and mapped afresh, cost more than binning them. The storage
+    // must outlive the values and serve no other values while they live.
+    virtual std::unique_ptr<StageFeatureValues> stageValues(const TrainingSamples& samples, size_t bufferBytes,
+                                                            std::vector<std::uint8_t>& storage) const = 0;
     // Appends a stage whose nodes index this family's features, re-indexing them into the cascade.
     virtual void appendStage(Cascade& cascade, const Stage& stage) const = 0;
 };

@@ -15,7 +15,8 @@ class LbpCodes : public StageFeatureValues {
 public:
     // Keeps as many features' codes in memory as `bufferBytes` allows; the rest are recomputed
     // when asked for.
-    LbpCodes(const std::vector<LbpOffsets>& features, const TrainingSamples& samples, size_t bufferBytes);
+    LbpCodes(const std::vector<LbpOffsets>& features, const TrainingSamples& samples, size_t bufferBytes,
+             std::vector<std::uint8_t>& storage);
 
     int featureCount() const override { return static_cast<int>(m_features.size()); }
     int cachedFeatureCount() const override { return m_cachedFeatures; }
@@ -28,7 +29,7 @@ private:
     std::vector<int> m_sums; // position by position, see LbpOffsets::codesOf
     int m_sampleCount;
     int m_cachedFeatures;
-    std::vector<std::uint8_t> m_cache;
+    const std::uint8_t* m_cache; // in the storage given, feature after feature
 };
 
 } // namespace rastrel::traincascade

@@ -25,6 +25,8 @@ constexpr double kScaleStep = 1.2;
 constexpr std::uint64_t kBatchWindows = 8192;
 constexpr std::uint64_t kSpanWindows = std::uint64_t(1) << 20;
 constexpr int kParallelWindows = 4096;
+// Pixels of a level whose integral images are held at once.
+constexpr size_t kBandPixels = size_t(1) << 20;
 // A pass aims at this many times the windows still wanted, so that one pass is usually enough.
 constexpr double kPassYield = 1.5;
 // Passes into which the windows up to the goal's count are cut at least.
@@ -286,33 +288,45 @@ std::uint64_t NegativeMiner::examine(ImageState& state, const Cascade& cascade, 
             if (windowCount == 0)
                 continue;
             const cv::Mat picture = levelPicture(original, state.levels[l]);
-            integral.compute(picture, withTilted);
-            const CascadeEvaluator evaluator(cascade, integral.stride());
-            const auto judgeWindows = [&](const cv::Range& range) {
-                for (int j = range.start; j < range.end; ++j) {
-                    const RowWindow& window = levelWindows[j];
-                    const CascadeEvaluator::Verdict verdict = evaluator.judge(integral, window.x, window.y);
-                    verdicts[window.sequence] = verdict == CascadeEvaluator::Verdict::Accepted   ? kAccepted
-                                              : verdict == CascadeEvaluator::Verdict::Rejected ? kRejected
-                                                                                               : kFlat;
-                }
-            };
-            // A pass takes a few windows from each of many levels: handing those to the thread
-            // pool costs more than judging them.
-            if (windowCount >= kParallelWindows)
-                cv::parallel_for_(cv::Range(0, windowCount), judgeWindows, 16);
-            else
-                judgeWindows(cv::Range(0, windowCount));
-            for (const RowWindow& window : std::span(levelWindows, size_t(windowCount))) {
-                if (verdicts[window.sequence] != kAccepted)
-                    continue;
-                ++result.accepted;
-                kept.offer([&](std::uint8_t* patch) {
-                    for (int row = 0; row < m_height; ++row) {
-                        const std::uint8_t* line = picture.ptr<std::uint8_t>(window.y + row) + window.x;
-                        std::memcpy(patch + size_t(row) * m_width, line, size_t(m_width));
+            const CascadeEvaluator evaluator(cascade, picture.cols + 1);
+            // The integral images cover a band of rows at a time: a picture of many megapixels
+            // would need eight bytes per pixel at once, and rows no window starts in are skipped.
+            // A window's sums are the same from any band that holds it.
+            const int bandRows = std::max(1, static_cast<int>(kBandPixels / size_t(picture.cols)));
+            for (int first = 0; first < windowCount;) {
+                const int bandTop = levelWindows[first].y;
+                int end = first;
+                while (end < windowCount && levelWindows[end].y < bandTop + bandRows)
+                    ++end;
+                integral.compute(picture.rowRange(bandTop, levelWindows[end - 1].y + m_height), withTilted);
+                const auto judgeWindows = [&](const cv::Range& range) {
+                    for (int j = range.start; j < range.end; ++j) {
+                        const RowWindow& window = levelWindows[j];
+                        const CascadeEvaluator::Verdict verdict =
+                            evaluator.judge(integral, window.x, window.y - bandTop);
+                        verdicts[window.sequence] = verdict == CascadeEvaluator::Verdict::Accepted   ? kAccepted
+                                                  : verdict == CascadeEvaluator::Verdict::Rejected ? kRejected
+                                                                                                   : kFlat;
                     }
-                });
+                };
+                // A pass takes a few windows from each of many levels: handing those to the thread
+                // pool costs more than judging them.
+                if (end - first >= kParallelWindows)
+                    cv::parallel_for_(cv::Range(first, end), judgeWindows, 16);
+                else
+                    judgeWindows(cv::Range(first, end));
+                for (const RowWindow& window : std::span(levelWindows + first, size_t(end - first))) {
+                    if (verdicts[window.sequence] != kAccepted)
+                        continue;
+                    ++result.accepted;
+                    kept.offer([&](std::uint8_t* patch) {
+                        for (int row = 0; row < m_height; ++row) {
+                            const std::uint8_t* line = picture.ptr<std::uint8_t>(window.y + row) + window.x;
+                            std::memcpy(patch + size_t(row) * m_width, line, size_t(m_width));
+                        }
+                    });
+                }
+                first = end;
             }
         }
         result.examined += static_cast<std::uint64_t>(std::count_if(
