@@ -83,8 +83,12 @@ int keptFeatureCount(size_t featureCount, int sampleCount, size_t bufferBytes)
 std::uint8_t* binStorage(std::vector<std::uint8_t>& storage, int featureCount, int sampleCount)
 {
     const size_t needed = size_t(featureCount) * size_t(sampleCount);
-    if (storage.size() < needed)
+    if (storage.size() < needed) {
+        // The earlier bins are not needed: let go of them first rather than copy them over.
+        storage.clear();
+        storage.shrink_to_fit();
         storage.resize(needed);
+    }
     return storage.data();
 }
 
