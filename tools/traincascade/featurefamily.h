@@ -38,7 +38,8 @@ public:
 // How many features' bins, a byte per window, fit in `bufferBytes`.
 int keptFeatureCount(size_t featureCount, int sampleCount, size_t bufferBytes);
 
-// `storage` grown, never shrunk, to hold `featureCount` features' bins, a byte per window.
+// `storage`, grown when too small for `featureCount` features' bins, a byte per window (its
+// contents are dropped then), and never shrunk.
 std::uint8_t* binStorage(std::vector<std::uint8_t>& storage, int featureCount, int sampleCount);
 
 // One kind of feature: the features that fit the window, how a stage's windows are kept and
