@@ -2,8 +2,6 @@
 
 #include <opencv2/core/utility.hpp>
 
-#include <algorithm>
-
 namespace rastrel::traincascade {
 
 LbpCodes::LbpCodes(const std::vector<LbpOffsets>& features, const TrainingSamples& samples, size_t bufferBytes,
