@@ -68,11 +68,13 @@ bool hasArea(const std::array<QStringView, 4> &edges)
 
 } // namespace
 
-ClampPlan planClamping(const QString &folder, const QStringList &entries)
+ClampPlan planClamping(const QString &folder, const QStringList &entries, const JobProgress &progress)
 {
     ClampPlan plan;
     plan.boxFiles = existingBoxFiles(folder, entries);
-    for (const QString &boxFile : std::as_const(plan.boxFiles)) {
+    for (qsizetype index = 0; index < plan.boxFiles.size(); ++index) {
+        progress.advance(index, plan.boxFiles.size());
+        const QString &boxFile = plan.boxFiles[index];
         const QStringList lines = readTextFile(boxFile).lines;
         const QStringList clamped = clampedLines(boxFile, lines);
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -99,12 +101,15 @@ bool clampBoxFile(const QString &boxFile)
     return true;
 }
 
-void clampBoxFiles(
-    const QString &folder, const QStringList &entries, const std::function<void(const QString &)> &onChanged)
+void clampBoxFiles(const QString &folder, const QStringList &entries,
+    const std::function<void(const QString &)> &onChanged, const JobProgress &progress)
 {
-    for (const QString &boxFile : existingBoxFiles(folder, entries))
-        if (clampBoxFile(boxFile))
-            onChanged(boxFile);
+    const QStringList boxFiles = existingBoxFiles(folder, entries);
+    for (qsizetype index = 0; index < boxFiles.size(); ++index) {
+        progress.advance(index, boxFiles.size());
+        if (clampBoxFile(boxFiles[index]))
+            onChanged(boxFiles[index]);
+    }
 }
 
 QString clampQuestion(const ClampPlan &plan)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/jobprogress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,7 @@ struct ClampPlan
 
 // Reads the box file of every listed image of the folder and counts what clamping would do.
 // A bad line throws an error naming the file and its line.
-ClampPlan planClamping(const QString &folder, const QStringList &entries);
+ClampPlan planClamping(const QString &folder, const QStringList &entries, const JobProgress &progress = {});
 
 // Rewrites a box file with every line clamped, in the encoding it was read in, unless that gives
 // the bytes it already holds. A bad line throws, naming the file and its line, before anything is
@@ -38,10 +40,10 @@ ClampPlan planClamping(const QString &folder, const QStringList &entries);
 bool clampBoxFile(const QString &boxFile);
 
 // Clamps the box file of every listed image of the folder, in list order; images without one are
-// passed over. onChanged is told each box file whose content changed. The first error stops the
-// run; the files finished before it stay rewritten.
-void clampBoxFiles(
-    const QString &folder, const QStringList &entries, const std::function<void(const QString &)> &onChanged);
+// passed over. onChanged is told each box file whose content changed. The first error, or a stop
+// asked through progress, ends the run; the files finished before it stay rewritten.
+void clampBoxFiles(const QString &folder, const QStringList &entries,
+    const std::function<void(const QString &)> &onChanged, const JobProgress &progress = {});
 
 // The question asked before clamping: the range, the number of box files and the boxes that
 // would lose their width or height.

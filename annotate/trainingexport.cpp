@@ -89,8 +89,9 @@ void exportTrainingLists(const QString &folder, const QStringList &entries, cons
     const QString lineEnd = QStringLiteral("\r\n");
 
     int imageNumber = 0;
-    for (const QString &entry : entries) {
-        const QString imagePath = pathInFolder(folder, entry);
+    for (qsizetype entryIndex = 0; entryIndex < entries.size(); ++entryIndex) {
+        progress.job.advance(entryIndex, entries.size());
+        const QString imagePath = pathInFolder(folder, entries[entryIndex]);
         const QString boxFile = boxFileOf(imagePath);
         if (!QFileInfo(boxFile).isFile())
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/jobprogress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,8 @@ struct ExportProgress
     std::function<void(const QString &)> boxFileRewritten;
     // A label file is being read.
     std::function<void(const QString &)> labelFileRead;
+    // Told before each listed image; a stop asked through it ends the export like an error.
+    JobProgress job;
 };
 
 // Writes the training lists of the folder's listed images: for each image with at least one box,

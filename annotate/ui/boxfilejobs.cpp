@@ -10,15 +10,18 @@
 
 #include <QAction>
 
+#include <memory>
+
 namespace rastrel {
 
-BoxFileJobs::BoxFileJobs(
-    ImageBrowser &browser, CascadeStore &cascades, StatusLine &status, Messages &messages, QObject *parent)
+BoxFileJobs::BoxFileJobs(QWidget &window, ImageBrowser &browser, CascadeStore &cascades, StatusLine &status,
+    Messages &messages, QObject *parent)
     : QObject(parent)
     , m_browser(browser)
     , m_cascades(cascades)
     , m_status(status)
     , m_messages(messages)
+    , m_jobs(window, status, messages)
 {
     m_exportAction = makeToolAction(this, QStringLiteral("tbScanImagesForBBox"),
         QStringLiteral("Scan all Images and Generate Virtual Annotation; train_img_file train_roi_file"),
@@ -33,32 +36,68 @@ void BoxFileJobs::clampBoxes()
 {
     const QString folder = m_browser.pathText();
     const QStringList entries = m_browser.imageListEntries();
-    const ClampPlan plan = planClamping(folder, entries);
-    const auto clamp = [this, folder, entries, planned = plan.boxFiles.size()] {
-        int changed = 0;
-        clampBoxFiles(folder, entries, [&](const QString &boxFile) {
-            ++changed;
-            m_status.setStatus(boxFile);
+    auto plan = std::make_shared<ClampPlan>();
+    m_jobs.run(
+        tr("Reading the box files"),
+        [folder, entries, plan](const JobProgress &progress) { *plan = planClamping(folder, entries, progress); },
+        [this, folder, entries, plan](JobEnd end) {
+            if (end != JobEnd::Done)
+                return;
+            m_messages.ask(clampQuestion(*plan), {MessageButton::Yes, MessageButton::Cancel},
+                [this, folder, entries, planned = plan->boxFiles.size()](MessageButton answer) {
+                    if (answer != MessageButton::Yes)
+                        return;
+                    const auto clamp = [this, folder, entries, planned] {
+                        clampListedBoxFiles(folder, entries, planned);
+                    };
+                    if (m_leaveCheck)
+                        m_leaveCheck(clamp, {});
+                    else
+                        clamp();
+                });
         });
-        m_status.setStatus(QStringLiteral("%1 of %2 box files changed").arg(changed).arg(planned));
-        emit boxFilesRewritten();
-    };
-    m_messages.ask(clampQuestion(plan), {MessageButton::Yes, MessageButton::Cancel}, [this, clamp](MessageButton answer) {
-        if (answer != MessageButton::Yes)
-            return;
-        if (m_leaveCheck)
-            m_leaveCheck(clamp, {});
-        else
-            clamp();
-    });
+}
+
+void BoxFileJobs::clampListedBoxFiles(const QString &folder, const QStringList &entries, qsizetype planned)
+{
+    auto changed = std::make_shared<int>(0); // counted on the worker, read once it has ended
+    m_jobs.run(
+        tr("Clamping the box files"),
+        [folder, entries, changed](const JobProgress &progress) {
+            clampBoxFiles(
+                folder, entries,
+                [&](const QString &boxFile) {
+                    ++*changed;
+                    progress.note(boxFile);
+                },
+                progress);
+        },
+        [this, changed, planned](JobEnd end) {
+            if (end != JobEnd::Failed)
+                m_status.setStatus((end == JobEnd::Stopped ? QStringLiteral("Stopped: %1 of %2 box files changed")
+                                                           : QStringLiteral("%1 of %2 box files changed"))
+                                       .arg(*changed)
+                                       .arg(planned));
+            // Files finished before a stop or an error stay rewritten.
+            emit boxFilesRewritten();
+        });
 }
 
 void BoxFileJobs::exportTrainingLists()
 {
     m_cascades.loadCascadeColors();
     emit cascadeColorsLoaded();
-    rastrel::exportTrainingLists(m_browser.pathText(), m_browser.imageListEntries(), m_cascades.cascadeColors().lines(),
-        {{}, [this](const QString &labelFile) { m_status.setStatus(labelFile); }});
+    m_jobs.run(
+        tr("Writing the training lists"),
+        [folder = m_browser.pathText(), entries = m_browser.imageListEntries(),
+            colorLines = m_cascades.cascadeColors().lines()](const JobProgress &progress) {
+            rastrel::exportTrainingLists(
+                folder, entries, colorLines, {{}, [&](const QString &labelFile) { progress.note(labelFile); }, progress});
+        },
+        [this](JobEnd end) {
+            if (end == JobEnd::Stopped)
+                m_status.setStatus(QStringLiteral("Export stopped; the training lists are as they were"));
+        });
 }
 
 } // namespace rastrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ui/filejobrunner.h"
 #include "browse/ui/imagebrowser.h"
 
 #include <QObject>
@@ -15,14 +16,15 @@ class Messages;
 class StatusLine;
 
 // The two tool-bar jobs over every listed image's box files: clamping their coordinates and
-// exporting the training lists.
+// exporting the training lists. They read and write the files on a worker thread while the window
+// waits behind their progress dialog.
 class BoxFileJobs : public QObject
 {
     Q_OBJECT
 
 public:
-    BoxFileJobs(ImageBrowser &browser, CascadeStore &cascades, StatusLine &status, Messages &messages,
-        QObject *parent = nullptr);
+    BoxFileJobs(QWidget &window, ImageBrowser &browser, CascadeStore &cascades, StatusLine &status,
+        Messages &messages, QObject *parent = nullptr);
 
     QAction *clampAction() const { return m_clampAction; }
     QAction *exportAction() const { return m_exportAction; }
@@ -36,6 +38,8 @@ public:
     // Collects the cascade colours first: they are the export's classes.
     void exportTrainingLists();
 
+    const FileJobRunner &jobs() const { return m_jobs; }
+
 signals:
     // The box files were rewritten; the shown image's boxes are read again.
     void boxFilesRewritten();
@@ -43,11 +47,14 @@ signals:
     void cascadeColorsLoaded();
 
 private:
+    void clampListedBoxFiles(const QString &folder, const QStringList &entries, qsizetype planned);
+
     ImageBrowser &m_browser;
     CascadeStore &m_cascades;
     StatusLine &m_status;
     Messages &m_messages;
     ImageBrowser::LeaveCheck m_leaveCheck;
+    FileJobRunner m_jobs;
     QAction *m_clampAction;
     QAction *m_exportAction;
 };

@@ -95,7 +95,7 @@ MainWindow::MainWindow(const QString &dataFolder, Messages &messages, QWidget *p
         *m_canvas, *m_annotationBoxes, *m_annotationPanel, *m_browser, *m_statusLine, m_messages, this);
     m_detectionCrops = std::make_unique<DetectionCrops>(*m_detection);
     m_cropper = new SampleCropper(m_catalogue->store(), *m_canvas, *m_detectionCrops, *m_selectionMarker, m_messages, this);
-    m_boxFileJobs = new BoxFileJobs(*m_browser, m_catalogue->store(), *m_statusLine, m_messages, this);
+    m_boxFileJobs = new BoxFileJobs(*this, *m_browser, m_catalogue->store(), *m_statusLine, m_messages, this);
     m_resultsView = new ResultsView(*m_scoreFilter, *m_browser, this);
     m_scorePanel = new ScorePanel(m_catalogue->store(), *m_browser, m_messages, this);
     m_stageMonitor = new StageMonitor(this);

@@ -57,6 +57,7 @@ public:
     MainToolBar &toolBar() { return *m_toolBar; }
     TrainingPanel &training() { return *m_trainingPanel; }
     AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
+    BoxFileJobs &boxFileJobs() { return *m_boxFileJobs; }
     SelectionMarker &selectionMarker() { return *m_selectionMarker; }
     QStringList imageListEntries() const;
     SampleCropper &cropper() { return *m_cropper; }

@@ -64,6 +64,21 @@ TEST_F(ClampFilesTest, ABadFieldStopsTheRunAndLeavesItsFileUnchanged)
     EXPECT_EQ(golden.differencesIn(dir.path()), QStringList{"b.bboxes.tsv"});
 }
 
+TEST_F(ClampFilesTest, AStopEndsTheRunBeforeTheNextFile)
+{
+    golden.copyInputTo(dir.path(), {"a.jpg", "b.jpg"});
+    QList<qsizetype> steps;
+    const JobProgress stopAfterOne([&](qsizetype done, qsizetype total) { steps.append(done * 10 + total); }, {},
+        [&] { return !steps.isEmpty(); });
+    EXPECT_THROW(clampBoxFiles(
+                     dir.path(), {"a.jpg", "b.jpg"},
+                     [this](const QString &file) { rewritten.append(QFileInfo(file).fileName()); }, stopAfterOne),
+        JobStopped);
+    EXPECT_EQ(steps, QList<qsizetype>{2});
+    EXPECT_EQ(rewritten, QStringList{"a.bboxes.tsv"});
+    EXPECT_EQ(golden.differencesIn(dir.path()), QStringList{"b.bboxes.tsv"});
+}
+
 TEST_F(ClampFilesTest, PlansBeforeChangingAndLeavesClampedFilesAlone)
 {
     golden.copyInputTo(dir.path(), {"a.jpg", "b.jpg", "none.jpg"});

@@ -32,7 +32,7 @@ TEST_F(TrainingExportTest, WritesTheFourAlignedListsAndTidiesTheBoxFiles)
     golden.copyInputTo(dir.path(), kImages);
     QStringList rewritten;
     exportTrainingLists(dir.path(), kImages, kColorLines,
-        {[&](const QString &file) { rewritten.append(QFileInfo(file).fileName()); }, {}});
+        {[&](const QString &file) { rewritten.append(QFileInfo(file).fileName()); }, {}, {}});
     EXPECT_EQ(golden.differencesIn(dir.path()), QStringList());
     // c and e were tidy already.
     EXPECT_EQ(rewritten, (QStringList{"a.bboxes.tsv", "d.bboxes.tsv"}));
@@ -71,6 +71,22 @@ TEST_F(TrainingExportTest, AListThatCannotBeReplacedLeavesTheEarlierListsWhole)
         EXPECT_EQ(bytesOf(name), "0\tearlier\r\n") << name.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.txt.*", ".*.txt*"}, QDir::Files | QDir::Hidden).isEmpty())
         << "no temporary file is left";
+}
+
+TEST_F(TrainingExportTest, AStopLeavesTheEarlierListsWhole)
+{
+    golden.copyInputTo(dir.path(), kImages);
+    exportTrainingLists(dir.path(), {"a.jpg"}, kColorLines);
+    QStringList earlier;
+    for (const QString &list : trainingListFiles(dir.path()))
+        earlier.append(QString::fromLatin1(bytesOf(QFileInfo(list).fileName()).toHex()));
+    int steps = 0;
+    const JobProgress stopAtTheLast({}, {}, [&] { return ++steps == int(kImages.size()); });
+    EXPECT_THROW(exportTrainingLists(dir.path(), kImages, kColorLines, {{}, {}, stopAtTheLast}), JobStopped);
+    QStringList after;
+    for (const QString &list : trainingListFiles(dir.path()))
+        after.append(QString::fromLatin1(bytesOf(QFileInfo(list).fileName()).toHex()));
+    EXPECT_EQ(after, earlier);
 }
 
 TEST_F(TrainingExportTest, WithoutAnyBoxTheListsAreRemoved)

@@ -12,7 +12,7 @@ int runExportCommand(const Invocation &invocation)
         "with the cascades' colour list of the catalogue as the classes. Prints each file it writes.",
         [&](const ImageFolder &folder) {
             const QStringList colorLines = cascadeColorLines(invocation.dataFolder);
-            exportTrainingLists(folder.path, folder.images, colorLines, {printPath, {}});
+            exportTrainingLists(folder.path, folder.images, colorLines, {printPath, {}, {}});
             for (const QString &list : trainingListFiles(folder.path)) {
                 if (QFileInfo::exists(list))
                     printPath(list);

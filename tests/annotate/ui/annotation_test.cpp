@@ -1,6 +1,7 @@
 #include "annotate/goldenfolder.h"
 #include "annotate/testcatalogue.h"
 #include "annotate/ui/annotationboxes.h"
+#include "annotate/ui/boxfilejobs.h"
 #include "annotate/ui/selectionmarker.h"
 #include "catalogue/cascadestore.h"
 #include "support/windowfixture.h"
@@ -39,6 +40,12 @@ private:
     static int selected(WindowFixture &f) { return f.window->annotationBoxes().selectedIndex(); }
     static SelectionMarker &marker(WindowFixture &f) { return f.window->selectionMarker(); }
     static QToolButton *button(WindowFixture &f, const char *name) { return f.child<QToolButton>(name); }
+    // Clicks a tool button of the box-file jobs and waits until the jobs it started have ended.
+    static void runBoxFileJob(WindowFixture &f, const char *name)
+    {
+        QTest::mouseClick(button(f, name), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->boxFileJobs().jobs().isRunning());
+    }
 
     // Where an image position is shown in the canvas.
     static QPoint viewPoint(WindowFixture &f, QPointF image)
@@ -415,14 +422,14 @@ private slots:
         // Staying with the edit leaves every file as it was.
         f.messages.expectQuestion(clamp, MessageButton::Yes);
         f.messages.expectQuestion(unsaved, MessageButton::Cancel);
-        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
+        runBoxFileJob(f, "tbShrinkToDimensions");
         QCOMPARE(bytes(photoPath("one.bboxes.tsv")), unclamped);
         QVERIFY(f.window->annotationBoxes().isModified());
 
         // Saving it first: the saved box is clamped, and the window shows what the file now holds.
         f.messages.expectQuestion(clamp, MessageButton::Yes);
         f.messages.expectQuestion(unsaved, MessageButton::Save);
-        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
+        runBoxFileJob(f, "tbShrinkToDimensions");
         QCOMPARE(bytes(photoPath("one.bboxes.tsv")), QByteArray("1\t20\t60\t395\r\n"));
         QVERIFY(!f.window->annotationBoxes().isModified());
         QCOMPARE(boxes(f).size(), 1);
@@ -440,7 +447,7 @@ private slots:
             writeJpeg(work.path() + u'/' + QLatin1String(name), 8, 8);
         WindowFixture f(exe.path());
         f.start(work.path());
-        QTest::mouseClick(button(f, "tbScanImagesForBBox"), Qt::LeftButton);
+        runBoxFileJob(f, "tbScanImagesForBBox");
         QCOMPARE(exported.differencesIn(work.path()), QStringList());
         QCOMPARE(status(f), work.path() + QStringLiteral("/e.bboxes.labels.tsv"));
 
@@ -454,17 +461,17 @@ private slots:
         const QString question = QStringLiteral(
             "Bring every coordinate of 2 box files into 1..395? 1 boxes would lose their whole width or height.");
         f.messages.expectQuestion(question, MessageButton::Cancel);
-        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
+        runBoxFileJob(f, "tbShrinkToDimensions");
         QCOMPARE(clamped.differencesIn(clampWork.path()).size(), 2);
         f.messages.expectQuestion(question, MessageButton::Yes);
-        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
+        runBoxFileJob(f, "tbShrinkToDimensions");
         QCOMPARE(clamped.differencesIn(clampWork.path()), QStringList());
         QCOMPARE(status(f), QStringLiteral("2 of 2 box files changed"));
 
         // A bad field names its file; nothing is changed.
         writeBytes(clampWork.path() + "/a.bboxes.tsv", "1\t2\t3\tfour\r\n");
         f.messages.expectMessage(clampWork.path() + "/a.bboxes.tsv, line 1: 'four' is not a valid integer value");
-        QTest::mouseClick(button(f, "tbShrinkToDimensions"), Qt::LeftButton);
+        runBoxFileJob(f, "tbShrinkToDimensions");
     }
 };
 

@@ -1,0 +1,129 @@
+#include "base/ui/filejobrunner.h"
+
+#include "base/ui/statusline.h"
+#include "support/scriptedmessages.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace rastrel {
+
+class FileJobRunnerTest : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        QMainWindow window;
+        StatusLine *status = new StatusLine(&window);
+        ScriptedMessages messages;
+        FileJobRunner runner{window, *status, messages};
+        std::optional<JobEnd> ended;
+
+        Fixture()
+        {
+            window.setStatusBar(status);
+            window.show();
+        }
+        QDialog *dialog() const { return window.findChild<QDialog *>(QStringLiteral("FileJobDialog")); }
+        FileJobRunner::Ended recordEnd()
+        {
+            return [this](JobEnd end) { ended = end; };
+        }
+    };
+
+    // A job over a long list that goes on until it is stopped, a file at a time.
+    static void untilStopped(const JobProgress &progress, std::atomic<int> &filesDone)
+    {
+        for (int file = 0; file < 1000000; ++file) {
+            progress.advance(file, 1000000);
+            progress.note(QStringLiteral("file %1").arg(file));
+            ++filesDone;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+private slots:
+    void cancelStopsTheJobBeforeItsNextFileAndTheWindowWaitsUntilThen()
+    {
+        Fixture f;
+        std::atomic<int> filesDone = 0;
+        QThread *workThread = nullptr;
+        f.runner.run(
+            QStringLiteral("Clamping"),
+            [&](const JobProgress &progress) {
+                workThread = QThread::currentThread();
+                untilStopped(progress, filesDone);
+            },
+            f.recordEnd());
+        QVERIFY(f.runner.isRunning());
+        QVERIFY(f.dialog()->isVisible());
+        QCOMPARE(f.dialog()->windowModality(), Qt::WindowModal);
+        // A second job waits for none: it is not started.
+        bool secondRan = false;
+        f.runner.run(QStringLiteral("Other"), [&](const JobProgress &) { secondRan = true; }, f.recordEnd());
+
+        QTRY_VERIFY(f.status->panelText(1).startsWith(QStringLiteral("file ")));
+        QTest::mouseClick(f.dialog()->findChild<QPushButton *>(QStringLiteral("btnFileJobCancel")), Qt::LeftButton);
+        QSignalSpy ends(&f.runner, &FileJobRunner::jobEnded);
+        QVERIFY(ends.wait(10000));
+        QCOMPARE(f.ended, JobEnd::Stopped);
+        QVERIFY(!f.runner.isRunning());
+        QVERIFY(!f.dialog()->isVisible());
+        QVERIFY(workThread != QThread::currentThread());
+        QVERIFY(!secondRan);
+        QCOMPARE(f.status->panelText(1), QStringLiteral("file %1").arg(filesDone - 1));
+    }
+
+    void aFailureIsShownAfterTheJobHasEndedAndANextJobRuns()
+    {
+        Fixture f;
+        f.messages.expectMessage(QStringLiteral("a.bboxes.tsv, line 2: 'x' is not a valid integer value"));
+        f.runner.run(
+            QStringLiteral("Clamping"),
+            [](const JobProgress &progress) {
+                progress.note(QStringLiteral("a.bboxes.tsv"));
+                throw Error(QStringLiteral("a.bboxes.tsv, line 2: 'x' is not a valid integer value"));
+            },
+            [&](JobEnd end) {
+                QCOMPARE(f.messages.pending(), 1); // the message comes after
+                f.ended = end;
+            });
+        QTRY_VERIFY(!f.runner.isRunning());
+        QCOMPARE(f.ended, JobEnd::Failed);
+        QCOMPARE(f.messages.pending(), 0);
+        QCOMPARE(f.status->panelText(1), QStringLiteral("a.bboxes.tsv"));
+
+        f.runner.run(QStringLiteral("Exporting"), [](const JobProgress &) {}, f.recordEnd());
+        QTRY_VERIFY(!f.runner.isRunning());
+        QCOMPARE(f.ended, JobEnd::Done);
+    }
+
+    void closingTheDialogStopsTheJobButTheDialogStaysUntilItEnds()
+    {
+        Fixture f;
+        std::atomic<int> filesDone = 0;
+        f.runner.run(
+            QStringLiteral("Exporting"), [&](const JobProgress &progress) { untilStopped(progress, filesDone); },
+            f.recordEnd());
+        QTRY_VERIFY(filesDone > 0);
+        f.dialog()->reject();
+        QVERIFY(f.dialog()->isVisible() || !f.runner.isRunning());
+        QTRY_VERIFY(!f.runner.isRunning());
+        QCOMPARE(f.ended, JobEnd::Stopped);
+        QVERIFY(!f.dialog()->isVisible());
+    }
+};
+
+} // namespace rastrel
+
+QTEST_MAIN(rastrel::FileJobRunnerTest)
+#include "filejobrunner_test.moc"
