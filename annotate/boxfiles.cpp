@@ -30,11 +30,12 @@ QString labelFileOf(const QString &imagePath)
 }
 
 int renameLabelInFiles(const QString &folder, const QStringList &entries, const QString &oldName,
-    const QString &newName)
+    const QString &newName, const JobProgress &progress)
 {
     int changedFiles = 0;
-    for (const QString &entry : entries) {
-        const QString labelFile = labelFileOf(pathInFolder(folder, entry));
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        progress.advance(index, entries.size());
+        const QString labelFile = labelFileOf(pathInFolder(folder, entries[index]));
         if (!QFileInfo(labelFile).isFile())
             continue;
         TextFileContent content = readTextFile(labelFile);
@@ -47,6 +48,7 @@ int renameLabelInFiles(const QString &folder, const QStringList &entries, const 
         }
         if (replaced) {
             writeTextFile(labelFile, content.lines, content.encoding);
+            progress.note(labelFile);
             ++changedFiles;
         }
     }

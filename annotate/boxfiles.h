@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/imagerect.h"
+#include "base/jobprogress.h"
 
 #include <QList>
 #include <QString>
@@ -25,9 +26,10 @@ QString boxFileOf(const QString &imagePath);
 QString labelFileOf(const QString &imagePath);
 
 // Replaces, in the label files of the folder's listed images, every line equal to oldName by
-// newName, keeping each file's encoding; returns how many files were rewritten.
+// newName, keeping each file's encoding; returns how many files were rewritten. A stop asked
+// through progress ends the run; the files finished before it stay rewritten.
 int renameLabelInFiles(const QString &folder, const QStringList &entries, const QString &oldName,
-    const QString &newName);
+    const QString &newName, const JobProgress &progress = {});
 
 // A box-file line: left, top, right and bottom (the last two just past the box), split at TABs
 // and blanks. Fewer than four fields give no box; further fields are ignored; each of the first

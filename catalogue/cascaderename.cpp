@@ -93,8 +93,9 @@ bool CascadeStore::finishRename(const QString &oldName, const QString &newName, 
     setCascadeProperty(kNameProperty, newName);
     m_view.showCascadeLabel(newName);
     if (answer == MessageButton::Ok) {
-        const int changed = m_view.renameLabelInImageFiles(oldName, newName);
-        m_view.setStatus(QStringLiteral("Total #%1  *..bboxes.labels.tsv files were changed.").arg(changed));
+        m_view.renameLabelInImageFiles(oldName, newName, [this](int changed) {
+            m_view.setStatus(QStringLiteral("Total #%1  *..bboxes.labels.tsv files were changed.").arg(changed));
+        });
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace rastrel {
 
 class Messages;
@@ -19,9 +21,11 @@ public:
     // The annotation label box (and the selected annotation, when there is one) take the name.
     virtual void showCascadeLabel(const QString &name) = 0;
     // A cascade was renamed and the user asked to carry the name over to the annotations:
-    // rewrites every label oldName as newName in the label files of the listed images and
-    // returns how many files changed.
-    virtual int renameLabelInImageFiles(const QString &oldName, const QString &newName) = 0;
+    // rewrites every label oldName as newName in the label files of the listed images, then
+    // tells `done` how many files changed (at once, or later when the files are rewritten on a
+    // worker; not at all when that is stopped or fails).
+    virtual void renameLabelInImageFiles(
+        const QString &oldName, const QString &newName, const std::function<void(int changed)> &done) = 0;
     virtual Messages &messages() = 0;
 };
 

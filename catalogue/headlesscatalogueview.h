@@ -22,7 +22,10 @@ public:
     void setMarkerSize(int, int) override {}
     void showCascadeLabel(const QString &) override {}
     // Without a window no images are listed, so there is no label file to rewrite.
-    int renameLabelInImageFiles(const QString &, const QString &) override { return 0; }
+    void renameLabelInImageFiles(const QString &, const QString &, const std::function<void(int)> &done) override
+    {
+        done(0);
+    }
     Messages &messages() override { return *this; }
 
     void showMessage(const QString &text) override

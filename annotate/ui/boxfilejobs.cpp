@@ -1,5 +1,6 @@
 #include "annotate/ui/boxfilejobs.h"
 
+#include "annotate/boxfiles.h"
 #include "annotate/clamping.h"
 #include "annotate/trainingexport.h"
 #include "base/messages.h"
@@ -97,6 +98,23 @@ void BoxFileJobs::exportTrainingLists()
         [this](JobEnd end) {
             if (end == JobEnd::Stopped)
                 m_status.setStatus(QStringLiteral("Export stopped; the training lists are as they were"));
+        });
+}
+
+void BoxFileJobs::renameLabel(const QString &oldName, const QString &newName, const std::function<void(int)> &done)
+{
+    auto changed = std::make_shared<int>(0);
+    m_jobs.run(
+        tr("Renaming the labels"),
+        [folder = m_browser.pathText(), entries = m_browser.imageListEntries(), oldName, newName,
+            changed](const JobProgress &progress) {
+            *changed = renameLabelInFiles(folder, entries, oldName, newName, progress);
+        },
+        [this, changed, done](JobEnd end) {
+            if (end == JobEnd::Done)
+                done(*changed);
+            else if (end == JobEnd::Stopped)
+                m_status.setStatus(QStringLiteral("Renaming the labels was stopped; the files done keep the new name"));
         });
 }
 

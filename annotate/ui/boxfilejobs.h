@@ -15,9 +15,10 @@ class CascadeStore;
 class Messages;
 class StatusLine;
 
-// The two tool-bar jobs over every listed image's box files: clamping their coordinates and
-// exporting the training lists. They read and write the files on a worker thread while the window
-// waits behind their progress dialog.
+// The jobs over every listed image's box and label files: the tool bar's clamping of coordinates
+// and export of the training lists, and the carrying of a renamed cascade's name into the labels.
+// They read and write the files on a worker thread while the window waits behind their progress
+// dialog.
 class BoxFileJobs : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,9 @@ public:
     void clampBoxes();
     // Collects the cascade colours first: they are the export's classes.
     void exportTrainingLists();
+
+    // Rewrites every label oldName as newName, then tells `done` how many label files changed.
+    void renameLabel(const QString &oldName, const QString &newName, const std::function<void(int)> &done);
 
     const FileJobRunner &jobs() const { return m_jobs; }
 

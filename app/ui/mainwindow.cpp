@@ -1,6 +1,5 @@
 #include "app/ui/mainwindow.h"
 
-#include "annotate/boxfiles.h"
 #include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/annotationpanel.h"
 #include "annotate/ui/samplecropper.h"
@@ -352,9 +351,10 @@ void MainWindow::showCascadeLabel(const QString &name)
     m_annotationBoxes->labelSelected(name);
 }
 
-int MainWindow::renameLabelInImageFiles(const QString &oldName, const QString &newName)
+void MainWindow::renameLabelInImageFiles(
+    const QString &oldName, const QString &newName, const std::function<void(int)> &done)
 {
-    return renameLabelInFiles(m_browser->pathText(), m_browser->imageListEntries(), oldName, newName);
+    m_boxFileJobs->renameLabel(oldName, newName, done);
 }
 
 QStringList MainWindow::imageListEntries() const

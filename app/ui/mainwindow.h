@@ -67,7 +67,8 @@ public:
     void setStatus(const QString &text) override;
     void setMarkerSize(int width, int height) override;
     void showCascadeLabel(const QString &name) override;
-    int renameLabelInImageFiles(const QString &oldName, const QString &newName) override;
+    void renameLabelInImageFiles(
+        const QString &oldName, const QString &newName, const std::function<void(int)> &done) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -27,9 +27,10 @@ public:
     void setStatus(const QString &text) override { status = text; }
     void setMarkerSize(int width, int height) override { marker = QSize(width, height); }
     void showCascadeLabel(const QString &name) override { label = name; }
-    int renameLabelInImageFiles(const QString &oldName, const QString &newName) override
+    void renameLabelInImageFiles(
+        const QString &oldName, const QString &newName, const std::function<void(int)> &done) override
     {
-        return renameLabelInFiles(folder, entries, oldName, newName);
+        done(renameLabelInFiles(folder, entries, oldName, newName));
     }
     Messages &messages() override { return *this; }
 

@@ -1,3 +1,4 @@
+#include "annotate/ui/boxfilejobs.h"
 #include "annotate/ui/selectionmarker.h"
 #include "base/cascadefolder.h"
 #include "catalogue/cascadestore.h"
@@ -241,6 +242,8 @@ private slots:
             MessageButton(answer));
         editProperty(f, 1, QStringLiteral("Autos"));
         QCOMPARE(f.messages.pending(), 0);
+        // The labels are rewritten on a worker.
+        QTRY_VERIFY(!f.window->boxFileJobs().jobs().isRunning());
 
         const QString expectedName = renamed ? QStringLiteral("Autos") : QStringLiteral("Cascade Number 0");
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->index(0, 0).data().toString(), expectedName);
