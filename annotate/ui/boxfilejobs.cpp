@@ -48,13 +48,9 @@ void BoxFileJobs::clampBoxes()
                 [this, folder, entries, planned = plan->boxFiles.size()](MessageButton answer) {
                     if (answer != MessageButton::Yes)
                         return;
-                    const auto clamp = [this, folder, entries, planned] {
-                        clampListedBoxFiles(folder, entries, planned);
-                    };
-                    if (m_leaveCheck)
-                        m_leaveCheck(clamp, {});
-                    else
-                        clamp();
+                    // The shown image's unsaved edits are settled first, as when it is left.
+                    m_browser.whenLeaving(
+                        [this, folder, entries, planned] { clampListedBoxFiles(folder, entries, planned); });
                 });
         });
 }

@@ -30,9 +30,6 @@ public:
     QAction *clampAction() const { return m_clampAction; }
     QAction *exportAction() const { return m_exportAction; }
 
-    // Asked before box files are rewritten: whether the shown image's unsaved edits are settled.
-    void setLeaveCheck(ImageBrowser::LeaveCheck check) { m_leaveCheck = std::move(check); }
-
     // Tells what clamping would do and asks first, then settles the shown image's unsaved edits;
     // then shows each file it changes and how many.
     void clampBoxes();
@@ -57,7 +54,6 @@ private:
     CascadeStore &m_cascades;
     StatusLine &m_status;
     Messages &m_messages;
-    ImageBrowser::LeaveCheck m_leaveCheck;
     FileJobRunner m_jobs;
     QAction *m_clampAction;
     QAction *m_exportAction;

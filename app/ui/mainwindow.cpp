@@ -293,7 +293,6 @@ void MainWindow::wireAnnotations()
         m_annotationBoxes->confirmLeave(leave, stay);
     };
     m_browser->setLeaveCheck(confirmLeave);
-    m_boxFileJobs->setLeaveCheck(confirmLeave);
     const auto reloadBoxes = [this] { guarded(m_messages, [this] { m_annotationBoxes->refreshAnnotations(); }); };
     connect(m_browser, &ImageBrowser::imageOpened, this, reloadBoxes);
     connect(m_boxFileJobs, &BoxFileJobs::boxFilesRewritten, this, reloadBoxes);

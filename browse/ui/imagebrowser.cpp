@@ -221,14 +221,16 @@ void ImageBrowser::openImage(const QString &fileName)
 {
     if (!QFileInfo(fileName).isFile())
         return;
-    whenLeaving(
-        [this, fileName] {
-            emit imageLoading(fileName);
-            m_currentFileBox->setText(fileName);
-            emit imageOpened(fileName);
-        },
+    whenLeaving([this, fileName] { showImage(fileName); },
         // The list shows the image that stays.
         [this] { selectEntryOfFile(currentFile()); });
+}
+
+void ImageBrowser::showImage(const QString &fileName)
+{
+    emit imageLoading(fileName);
+    m_currentFileBox->setText(fileName);
+    emit imageOpened(fileName);
 }
 
 void ImageBrowser::showNeighbour(int step)
@@ -243,7 +245,8 @@ void ImageBrowser::showNeighbour(int step)
         return;
     whenLeaving([this, row = int(row), path = pathInFolder(m_pathBox->text(), entries[row])] {
         selectEntry(row);
-        openImage(path);
+        if (QFileInfo(path).isFile())
+            showImage(path);
     });
 }
 

@@ -48,6 +48,7 @@ public:
     // one of the folder's images, selected and shown; otherwise the first image).
     void loadPathBoxTarget(const QString &fileName = QString());
     void fillFileList(const QString &fileName);
+    // Shows the image once the leave check lets the current one go.
     void openImage(const QString &fileName);
     // The load button: asks for a file, then loads its folder with it selected.
     void chooseAndLoad();
@@ -58,6 +59,9 @@ public:
     // first function to go on, the second (which may be empty) to stay, now or once answered.
     using LeaveCheck = std::function<void(const std::function<void()> &leave, const std::function<void()> &stay)>;
     void setLeaveCheck(const LeaveCheck &leaveCheck) { m_leaveCheck = leaveCheck; }
+    // Runs the leave check (without one, leaves at once); also for jobs that rewrite the shown
+    // image's files.
+    void whenLeaving(const std::function<void()> &leave, const std::function<void()> &stay = {});
     QAction *nextImageAction() const { return m_nextImageAction; }
     QAction *previousImageAction() const { return m_previousImageAction; }
 
@@ -71,11 +75,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Shows the image, the leave check passed.
+    void showImage(const QString &fileName);
     void openSelectedEntry();
     void selectEntry(int index);
     void listFolder(const QString &folder, const QString &fileName);
     void loadChosenFile(bool accepted);
-    void whenLeaving(const std::function<void()> &leave, const std::function<void()> &stay = {});
 
     const QString m_exeFolder;
     Messages &m_messages;
