@@ -59,7 +59,13 @@ FileJobRunner::~FileJobRunner()
 void FileJobRunner::run(const QString &title, Work work, Ended ended)
 {
     if (m_run)
-        return;
+        m_waiting.push_back({title, std::move(work), std::move(ended)});
+    else
+        start(title, std::move(work), std::move(ended));
+}
+
+void FileJobRunner::start(const QString &title, Work work, Ended ended)
+{
     auto outcome = std::make_shared<Outcome>();
     m_run = std::make_unique<Run>(Run{title, std::move(ended), outcome});
     showDialog(title);
@@ -132,6 +138,11 @@ void FileJobRunner::finish()
     if (end == JobEnd::Failed)
         m_messages.showMessage(errorMessage);
     emit jobEnded(end);
+    if (!m_run && !m_waiting.empty()) {
+        Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        start(next.title, std::move(next.work), std::move(next.ended));
+    }
 }
 
 } // namespace rastrel

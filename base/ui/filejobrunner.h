@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -42,8 +43,8 @@ public:
 
     // Runs `work` on a worker. The dialog shows `title` and the file the job noted last, which the
     // status line shows as well. Once the work is through, stopped or failed, `ended` runs on the
-    // window's thread; a failure's error is shown as a message after it. While a job runs, another
-    // is not started.
+    // window's thread; a failure's error is shown as a message after it. A job asked for while
+    // another runs starts when that one has ended.
     void run(const QString &title, Work work, Ended ended);
     // Asks the running job to stop before its next item.
     void cancel();
@@ -64,7 +65,14 @@ private:
         Ended ended;
         std::shared_ptr<Outcome> outcome;
     };
+    struct Waiting
+    {
+        QString title;
+        Work work;
+        Ended ended;
+    };
 
+    void start(const QString &title, Work work, Ended ended);
     void showDialog(const QString &title);
     void finish();
 
@@ -78,6 +86,7 @@ private:
     QPushButton *m_cancelButton;
     QFutureWatcher<void> m_watcher;
     std::unique_ptr<Run> m_run;
+    std::deque<Waiting> m_waiting;
 };
 
 } // namespace rastrel

@@ -67,20 +67,25 @@ private slots:
         QVERIFY(f.runner.isRunning());
         QVERIFY(f.dialog()->isVisible());
         QCOMPARE(f.dialog()->windowModality(), Qt::WindowModal);
-        // A second job waits for none: it is not started.
-        bool secondRan = false;
-        f.runner.run(QStringLiteral("Other"), [&](const JobProgress &) { secondRan = true; }, f.recordEnd());
+        // A second job waits until the first has ended.
+        std::atomic<bool> secondRan = false;
+        std::optional<JobEnd> secondEnded;
+        f.runner.run(
+            QStringLiteral("Other"), [&](const JobProgress &) { secondRan = filesDone > 0; },
+            [&](JobEnd end) { secondEnded = end; });
 
         QTRY_VERIFY(f.status->panelText(1).startsWith(QStringLiteral("file ")));
         QTest::mouseClick(f.dialog()->findChild<QPushButton *>(QStringLiteral("btnFileJobCancel")), Qt::LeftButton);
         QSignalSpy ends(&f.runner, &FileJobRunner::jobEnded);
         QVERIFY(ends.wait(10000));
         QCOMPARE(f.ended, JobEnd::Stopped);
-        QVERIFY(!f.runner.isRunning());
-        QVERIFY(!f.dialog()->isVisible());
         QVERIFY(workThread != QThread::currentThread());
-        QVERIFY(!secondRan);
         QCOMPARE(f.status->panelText(1), QStringLiteral("file %1").arg(filesDone - 1));
+        QVERIFY(f.runner.isRunning());
+        QTRY_VERIFY(!f.runner.isRunning());
+        QVERIFY(!f.dialog()->isVisible());
+        QVERIFY(secondRan);
+        QCOMPARE(secondEnded, JobEnd::Done);
     }
 
     void aFailureIsShownAfterTheJobHasEndedAndANextJobRuns()
