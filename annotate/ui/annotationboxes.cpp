@@ -20,8 +20,7 @@ namespace rastrel {
 
 namespace {
 
-// Outline width in view pixels; the label sits on a tab above the box's top-left corner.
-constexpr int kOutlineWidth = 2;
+// The label sits on a tab above the box's top-left corner.
 constexpr int kLabelMargin = 24;
 // Labels of boxes narrower than this on screen would cover each other and the picture.
 constexpr double kSmallestLabelledWidth = 24;
@@ -319,24 +318,36 @@ void AnnotationBoxes::updateBox(const ImageRect &rect)
 
 void AnnotationBoxes::paintOverlay(QPainter &painter, const ViewTransform &transform, const ImageRect &visibleArea) const
 {
-    // Cosmetic pens are drawn straight into the pixels, dashes included, which keeps thousands of
-    // boxes cheap; boxes of one colour go to the painter together.
-    QHash<QRgb, QList<QRectF>> outlines;
+    // One-pixel cosmetic pens are drawn straight into the pixels, dashes included, which keeps
+    // thousands of boxes cheap (a wider pen goes through the path stroker at several times the
+    // cost). So each side of the two-pixel outline is two such lines side by side, both starting
+    // at the same corner so that their dashes meet. Boxes of one colour go to the painter together.
+    QHash<QRgb, QList<QLineF>> outlines;
     QList<int> shownBoxes;
     for (int i = 0; i < m_boxes.size(); ++i) {
         const AnnotationBox &box = m_boxes[i];
         if (!box.visible || !meets(box.rect, visibleArea))
             continue;
-        outlines[box.color.rgba()].append(transform.toView(box.rect));
+        const QRectF shown = transform.toView(box.rect);
+        const double left = shown.left() - 1, top = shown.top() - 1, right = shown.right() + 1,
+                     bottom = shown.bottom() + 1;
+        QList<QLineF> &lines = outlines[box.color.rgba()];
+        for (const double inward : {0.5, 1.5}) {
+            // Clockwise from the top-left corner, as a rectangle's outline runs.
+            lines.append(QLineF(left, top + inward, right, top + inward));
+            lines.append(QLineF(right - inward, top, right - inward, bottom));
+            lines.append(QLineF(right, bottom - inward, left, bottom - inward));
+            lines.append(QLineF(left + inward, bottom, left + inward, top));
+        }
         shownBoxes.append(i);
     }
-    QPen outline(Qt::black, kOutlineWidth, Qt::DashDotLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen outline(Qt::black, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    outline.setDashPattern({8, 4, 2, 4}); // dash, dot, dash at the two pixels' scale
     outline.setCosmetic(true);
-    painter.setBrush(Qt::NoBrush);
     for (auto colour = outlines.cbegin(); colour != outlines.cend(); ++colour) {
         outline.setColor(QColor::fromRgba(colour.key()));
         painter.setPen(outline);
-        painter.drawRects(colour.value());
+        painter.drawLines(colour.value());
     }
     if (m_selected >= 0 && m_boxes[m_selected].visible) {
         const AnnotationBox &box = m_boxes[m_selected];
