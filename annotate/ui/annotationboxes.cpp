@@ -205,6 +205,16 @@ void AnnotationBoxes::recolorAnnotations()
     m_canvas.update();
 }
 
+void AnnotationBoxes::renameLabel(const QString &oldName, const QString &newName)
+{
+    if (!m_designView)
+        return;
+    for (AnnotationBox &box : m_boxes)
+        if (box.label == oldName)
+            box.label = newName;
+    recolorAnnotations();
+}
+
 void AnnotationBoxes::labelSelected(const QString &name)
 {
     if (m_selected >= 0 && m_boxes[m_selected].label != name)

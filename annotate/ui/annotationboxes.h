@@ -59,6 +59,9 @@ public:
     // unmodified.
     void refreshAnnotations();
     void recolorAnnotations();
+    // The label files now name the boxes labelled oldName newName: the shown image's boxes follow
+    // (in the design view), so that saving them later keeps the new name. Not an edit.
+    void renameLabel(const QString &oldName, const QString &newName);
     // The selected box (if any) takes the name as its label, as an edit.
     void labelSelected(const QString &name);
     // Gives the box new bounds, as an edit; the changes of one gesture are undone together.

@@ -106,7 +106,9 @@ void BoxFileJobs::renameLabel(const QString &oldName, const QString &newName, co
             changed](const JobProgress &progress) {
             *changed = renameLabelInFiles(folder, entries, oldName, newName, progress);
         },
-        [this, changed, done](JobEnd end) {
+        [this, changed, done, oldName, newName](JobEnd end) {
+            if (end != JobEnd::Failed)
+                emit labelRenamed(oldName, newName);
             if (end == JobEnd::Done)
                 done(*changed);
             else if (end == JobEnd::Stopped)

@@ -46,6 +46,8 @@ signals:
     void boxFilesRewritten();
     // Collecting the colours moved the catalogue list's current row; its view follows.
     void cascadeColorsLoaded();
+    // The label files were rewritten (all of them, or those done before a stop).
+    void labelRenamed(const QString &oldName, const QString &newName);
 
 private:
     void clampListedBoxFiles(const QString &folder, const QStringList &entries, qsizetype planned);

@@ -298,6 +298,7 @@ void MainWindow::wireAnnotations()
     connect(m_boxFileJobs, &BoxFileJobs::boxFilesRewritten, this, reloadBoxes);
     connect(m_annotationBoxes, &AnnotationBoxes::modifiedChanged, this, &MainWindow::showCaption);
     connect(m_catalogue, &CataloguePanel::cascadeColorChanged, m_annotationBoxes, &AnnotationBoxes::recolorAnnotations);
+    connect(m_boxFileJobs, &BoxFileJobs::labelRenamed, m_annotationBoxes, &AnnotationBoxes::renameLabel);
     connect(m_resultsView->designViewAction(), &QAction::triggered, this, [this] { switchView(true); });
     connect(m_resultsView->resultsViewAction(), &QAction::triggered, this, [this] { switchView(false); });
     connect(m_scoreFilter->filterButton(), &QPushButton::clicked, this,

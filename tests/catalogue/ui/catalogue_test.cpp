@@ -1,3 +1,4 @@
+#include "annotate/ui/annotationboxes.h"
 #include "annotate/ui/boxfilejobs.h"
 #include "annotate/ui/selectionmarker.h"
 #include "base/cascadefolder.h"
@@ -234,6 +235,13 @@ private slots:
             file.write(content);
         }
 
+        {
+            // The shown image's boxes: the first labelled with the cascade's name.
+            QFile boxes(images.filePath(QStringLiteral("a.bboxes.tsv")));
+            QVERIFY(boxes.open(QIODevice::WriteOnly));
+            boxes.write("1\t1\t4\t4\r\n2\t2\t6\t6\r\n");
+        }
+
         WindowFixture f;
         f.start(images.path());
         createCascade(f);
@@ -257,6 +265,12 @@ private slots:
             labelsChanged ? QByteArray("\xEF\xBB\xBF" "Autos\r\nCaf\xC3\xA9\r\n") : utf8);
         if (labelsChanged)
             QCOMPARE(f.window->statusLine().panelText(1), QStringLiteral("Total #2  *..bboxes.labels.tsv files were changed."));
+        // The shown boxes follow their file, so a later save keeps what it holds.
+        const QList<AnnotationBox> &shownBoxes = f.window->annotationBoxes().boxes();
+        QCOMPARE(shownBoxes.size(), 2);
+        QCOMPARE(shownBoxes[0].label, labelsChanged ? QStringLiteral("Autos") : QStringLiteral("Cascade Number 0"));
+        QCOMPARE(shownBoxes[1].label, QStringLiteral("Other"));
+        QVERIFY(!f.window->annotationBoxes().isModified());
     }
 
     void aValueThePropertyCannotTakeIsRefusedAtEntry_data()
