@@ -221,7 +221,7 @@ bool hasResultAbove(const QString &resultsFile, int threshold)
     return false;
 }
 
-void keepEntriesWithResultAbove(const QString &folder, QStringList &entries, int threshold)
+void keepEntriesWithResultAbove(const QString &folder, QStringList &entries, int threshold, const JobProgress &progress)
 {
     if (threshold == 0)
         return;
@@ -239,6 +239,7 @@ void keepEntriesWithResultAbove(const QString &folder, QStringList &entries, int
         }
     } compaction{entries, kept, next};
     for (; next < entries.size(); ++next) {
+        progress.advance(next, entries.size());
         if (hasResultAbove(resultsFileOf(pathInFolder(folder, entries[next])), threshold))
             entries.swapItemsAt(kept++, next);
     }

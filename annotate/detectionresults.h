@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/jobprogress.h"
 #include "base/imagerect.h"
 
 #include <QString>
@@ -46,8 +47,10 @@ void readResults(const QString &imagePath, const std::function<void(const Result
 bool hasResultAbove(const QString &resultsFile, int threshold);
 
 // Keeps the entries of the folder's images that have a result above threshold, in order; a
-// threshold of 0 keeps all. When a score does not convert the error is thrown and entries holds
-// the entries kept so far followed by those not yet looked at.
-void keepEntriesWithResultAbove(const QString &folder, QStringList &entries, int threshold);
+// threshold of 0 keeps all. When a score does not convert the error is thrown, and when a stop is
+// asked through progress JobStopped is; entries then holds the entries kept so far followed by
+// those not yet looked at.
+void keepEntriesWithResultAbove(
+    const QString &folder, QStringList &entries, int threshold, const JobProgress &progress = {});
 
 } // namespace rastrel

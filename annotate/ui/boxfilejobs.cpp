@@ -15,14 +15,14 @@
 
 namespace rastrel {
 
-BoxFileJobs::BoxFileJobs(QWidget &window, ImageBrowser &browser, CascadeStore &cascades, StatusLine &status,
+BoxFileJobs::BoxFileJobs(FileJobRunner &jobs, ImageBrowser &browser, CascadeStore &cascades, StatusLine &status,
     Messages &messages, QObject *parent)
     : QObject(parent)
     , m_browser(browser)
     , m_cascades(cascades)
     , m_status(status)
     , m_messages(messages)
-    , m_jobs(window, status, messages)
+    , m_jobs(jobs)
 {
     m_exportAction = makeToolAction(this, QStringLiteral("tbScanImagesForBBox"),
         QStringLiteral("Scan all Images and Generate Virtual Annotation; train_img_file train_roi_file"),

@@ -24,7 +24,7 @@ class BoxFileJobs : public QObject
     Q_OBJECT
 
 public:
-    BoxFileJobs(QWidget &window, ImageBrowser &browser, CascadeStore &cascades, StatusLine &status,
+    BoxFileJobs(FileJobRunner &jobs, ImageBrowser &browser, CascadeStore &cascades, StatusLine &status,
         Messages &messages, QObject *parent = nullptr);
 
     QAction *clampAction() const { return m_clampAction; }
@@ -38,8 +38,6 @@ public:
 
     // Rewrites every label oldName as newName, then tells `done` how many label files changed.
     void renameLabel(const QString &oldName, const QString &newName, const std::function<void(int)> &done);
-
-    const FileJobRunner &jobs() const { return m_jobs; }
 
 signals:
     // The box files were rewritten; the shown image's boxes are read again.
@@ -56,7 +54,7 @@ private:
     CascadeStore &m_cascades;
     StatusLine &m_status;
     Messages &m_messages;
-    FileJobRunner m_jobs;
+    FileJobRunner &m_jobs;
     QAction *m_clampAction;
     QAction *m_exportAction;
 };

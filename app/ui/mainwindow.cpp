@@ -10,6 +10,7 @@
 #include "app/ui/windowsettings.h"
 #include "base/buildinfo.h"
 #include "base/messages.h"
+#include "base/ui/filejobrunner.h"
 #include "base/ui/statusline.h"
 #include "base/ui/titlelabel.h"
 #include "browse/ui/imagebrowser.h"
@@ -94,8 +95,9 @@ MainWindow::MainWindow(const QString &dataFolder, Messages &messages, QWidget *p
         *m_canvas, *m_annotationBoxes, *m_annotationPanel, *m_browser, *m_statusLine, m_messages, this);
     m_detectionCrops = std::make_unique<DetectionCrops>(*m_detection);
     m_cropper = new SampleCropper(m_catalogue->store(), *m_canvas, *m_detectionCrops, *m_selectionMarker, m_messages, this);
-    m_boxFileJobs = new BoxFileJobs(*this, *m_browser, m_catalogue->store(), *m_statusLine, m_messages, this);
-    m_resultsView = new ResultsView(*m_scoreFilter, *m_browser, this);
+    m_fileJobs = new FileJobRunner(*this, *m_statusLine, m_messages, this);
+    m_boxFileJobs = new BoxFileJobs(*m_fileJobs, *m_browser, m_catalogue->store(), *m_statusLine, m_messages, this);
+    m_resultsView = new ResultsView(*m_scoreFilter, *m_browser, *m_fileJobs, this);
     m_scorePanel = new ScorePanel(m_catalogue->store(), *m_browser, m_messages, this);
     m_stageMonitor = new StageMonitor(this);
     placeActions();

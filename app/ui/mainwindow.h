@@ -14,6 +14,7 @@ namespace rastrel {
 class AnnotationBoxes;
 class AnnotationPanel;
 class BoxFileJobs;
+class FileJobRunner;
 class CataloguePanel;
 class DetectionCrops;
 class DetectionView;
@@ -58,6 +59,8 @@ public:
     TrainingPanel &training() { return *m_trainingPanel; }
     AnnotationBoxes &annotationBoxes() { return *m_annotationBoxes; }
     BoxFileJobs &boxFileJobs() { return *m_boxFileJobs; }
+    // Jobs over the listed images' files, on a worker behind a progress dialog.
+    FileJobRunner &fileJobs() { return *m_fileJobs; }
     SelectionMarker &selectionMarker() { return *m_selectionMarker; }
     QStringList imageListEntries() const;
     SampleCropper &cropper() { return *m_cropper; }
@@ -108,6 +111,7 @@ private:
     TrainingPanel *m_trainingPanel;
     AnnotationBoxes *m_annotationBoxes;
     SelectionMarker *m_selectionMarker;
+    FileJobRunner *m_fileJobs;
     BoxFileJobs *m_boxFileJobs;
     ResultsView *m_resultsView;
     ScorePanel *m_scorePanel;

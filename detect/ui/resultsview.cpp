@@ -2,6 +2,7 @@
 
 #include "annotate/detectionresults.h"
 #include "base/messages.h"
+#include "base/ui/filejobrunner.h"
 #include "base/ui/toolaction.h"
 #include "browse/ui/imagebrowser.h"
 #include "detect/ui/scorefilterbar.h"
@@ -9,12 +10,15 @@
 #include <QAction>
 #include <QSlider>
 
+#include <memory>
+
 namespace rastrel {
 
-ResultsView::ResultsView(ScoreFilterBar &filterBar, ImageBrowser &browser, QObject *parent)
+ResultsView::ResultsView(ScoreFilterBar &filterBar, ImageBrowser &browser, FileJobRunner &jobs, QObject *parent)
     : QObject(parent)
     , m_filterBar(filterBar)
     , m_browser(browser)
+    , m_jobs(jobs)
 {
     m_designAction = makeToolAction(this, QStringLiteral("tbDesign"), QStringLiteral("Show .bboxes.tsv Annotations"),
         {QKeySequence(Qt::CTRL | Qt::Key_D)}, true);
@@ -52,15 +56,19 @@ void ResultsView::showResultsView()
 
 void ResultsView::filterImageList()
 {
-    m_browser.loadPathBoxTarget();
-    QStringList entries = m_browser.imageListEntries();
-    try {
-        keepEntriesWithResultAbove(m_browser.pathText(), entries, threshold());
-    } catch (...) {
-        m_browser.setImageListEntries(entries);
-        throw;
-    }
-    m_browser.setImageListEntries(entries);
+    // Reloading the list leaves the shown image: its unsaved edits are settled before anything
+    // is listed or filtered, however late the answer comes.
+    m_browser.whenLeaving([this] {
+        m_browser.loadPathBoxTarget();
+        auto entries = std::make_shared<QStringList>(m_browser.imageListEntries());
+        m_jobs.run(
+            tr("Reading the results files"),
+            [folder = m_browser.pathText(), entries, threshold = threshold()](const JobProgress &progress) {
+                keepEntriesWithResultAbove(folder, *entries, threshold, progress);
+            },
+            // After an error or a stop the entries not looked at are still listed.
+            [this, entries](JobEnd) { m_browser.setImageListEntries(*entries); });
+    });
 }
 
 } // namespace rastrel

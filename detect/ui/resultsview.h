@@ -6,6 +6,7 @@ class QAction;
 
 namespace rastrel {
 
+class FileJobRunner;
 class ImageBrowser;
 class ScoreFilterBar;
 
@@ -16,7 +17,7 @@ class ResultsView : public QObject
     Q_OBJECT
 
 public:
-    ResultsView(ScoreFilterBar &filterBar, ImageBrowser &browser, QObject *parent = nullptr);
+    ResultsView(ScoreFilterBar &filterBar, ImageBrowser &browser, FileJobRunner &jobs, QObject *parent = nullptr);
 
     // "tbDesign" and "tbDetect", checked in their view.
     QAction *designViewAction() const { return m_designAction; }
@@ -26,7 +27,8 @@ public:
     int threshold() const;
     void showDesignView();
     void showResultsView();
-    // Reloads the image list and keeps the images with a result above the threshold.
+    // Once the shown image's unsaved edits are settled, reloads the image list and keeps the
+    // images with a result above the threshold (the results files are read on a worker).
     void filterImageList();
 
 signals:
@@ -39,6 +41,7 @@ private:
     QAction *m_resultsAction;
     ScoreFilterBar &m_filterBar;
     ImageBrowser &m_browser;
+    FileJobRunner &m_jobs;
 };
 
 } // namespace rastrel

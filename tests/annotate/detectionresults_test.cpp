@@ -105,5 +105,15 @@ TEST_F(ScoreFilterTest, ABadScoreStopsThePassKeepingWhatWasRemoved)
     EXPECT_EQ(entries, (QStringList{"high.jpg", "bad.jpg", "later.jpg"}));
 }
 
+TEST_F(ScoreFilterTest, AStopKeepsTheEntriesNotLookedAt)
+{
+    writeResults("high.jpg", "car\t0.95\t1\t2\t3\t4\r\n");
+    QStringList entries{"none.jpg", "high.jpg", "none2.jpg", "later.jpg"};
+    int looked = 0;
+    const JobProgress stopAtTheThird({}, {}, [&] { return ++looked == 3; });
+    EXPECT_THROW(keepEntriesWithResultAbove(dir.path(), entries, 50, stopAtTheThird), JobStopped);
+    EXPECT_EQ(entries, (QStringList{"high.jpg", "none2.jpg", "later.jpg"}));
+}
+
 } // namespace
 } // namespace rastrel

@@ -1,8 +1,8 @@
 #include "annotate/goldenfolder.h"
 #include "annotate/testcatalogue.h"
 #include "annotate/ui/annotationboxes.h"
-#include "annotate/ui/boxfilejobs.h"
 #include "annotate/ui/selectionmarker.h"
+#include "base/ui/filejobrunner.h"
 #include "catalogue/cascadestore.h"
 #include "support/windowfixture.h"
 
@@ -44,7 +44,7 @@ private:
     static void runBoxFileJob(WindowFixture &f, const char *name)
     {
         QTest::mouseClick(button(f, name), Qt::LeftButton);
-        QTRY_VERIFY(!f.window->boxFileJobs().jobs().isRunning());
+        QTRY_VERIFY(!f.window->fileJobs().isRunning());
     }
 
     // Where an image position is shown in the canvas.

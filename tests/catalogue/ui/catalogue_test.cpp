@@ -1,7 +1,7 @@
 #include "annotate/ui/annotationboxes.h"
-#include "annotate/ui/boxfilejobs.h"
 #include "annotate/ui/selectionmarker.h"
 #include "base/cascadefolder.h"
+#include "base/ui/filejobrunner.h"
 #include "catalogue/cascadestore.h"
 #include "catalogue/propertytable.h"
 #include "support/windowfixture.h"
@@ -251,7 +251,7 @@ private slots:
         editProperty(f, 1, QStringLiteral("Autos"));
         QCOMPARE(f.messages.pending(), 0);
         // The labels are rewritten on a worker.
-        QTRY_VERIFY(!f.window->boxFileJobs().jobs().isRunning());
+        QTRY_VERIFY(!f.window->fileJobs().isRunning());
 
         const QString expectedName = renamed ? QStringLiteral("Autos") : QStringLiteral("Cascade Number 0");
         QCOMPARE(f.child<QTableView>("cxGrid1")->model()->index(0, 0).data().toString(), expectedName);

@@ -1,4 +1,5 @@
 #include "annotate/ui/annotationboxes.h"
+#include "base/ui/filejobrunner.h"
 #include "detect/ui/scorefilterbar.h"
 #include "support/windowfixture.h"
 
@@ -79,10 +80,32 @@ private slots:
         QTest::mouseClick(f.child<QToolButton>("tbDetect"), Qt::LeftButton);
         f.child<QSlider>("trbDetectionPrecentage")->setValue(90);
         QTest::mouseClick(f.child<QPushButton>("btnFilter"), Qt::LeftButton);
-        QCOMPARE(f.window->imageListEntries(), QStringList{"a.jpg"});
+        QTRY_COMPARE(f.window->imageListEntries(), QStringList{"a.jpg"});
         f.child<QSlider>("trbDetectionPrecentage")->setValue(0);
         QTest::mouseClick(f.child<QPushButton>("btnFilter"), Qt::LeftButton);
+        QTRY_COMPARE(f.window->imageListEntries(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    }
+
+    // The question about unsaved edits is answered after the click has been handled, as a user
+    // answers: nothing is listed or filtered before the answer, and the filter is what remains.
+    void filterWaitsForTheAnswerAboutUnsavedEdits()
+    {
+        WindowFixture f;
+        f.start(photos.path());
+        QTest::mouseClick(f.child<QToolButton>("tbDetect"), Qt::LeftButton);
+        f.window->annotationBoxes().setSelectedAnnotation(0);
+        f.window->annotationBoxes().removeSelected();
+        QVERIFY(f.window->annotationBoxes().isModified());
+        f.child<QSlider>("trbDetectionPrecentage")->setValue(90);
+        f.messages.expectQuestionAnsweredLater(
+            QStringLiteral("The boxes of a.jpg have changes that are not saved. Save them?"));
+        QTest::mouseClick(f.child<QPushButton>("btnFilter"), Qt::LeftButton);
+        QVERIFY(f.messages.questionOpen());
         QCOMPARE(f.window->imageListEntries(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+        f.messages.answerOpenQuestion(MessageButton::Discard);
+        QTRY_VERIFY(!f.window->fileJobs().isRunning());
+        QCOMPARE(f.window->imageListEntries(), QStringList{"a.jpg"});
+        QVERIFY(!f.window->annotationBoxes().isModified());
     }
 };
 
