@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/ui/statusline.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -40,6 +41,14 @@ FileJobRunner::FileJobRunner(QWidget &window, StatusLine &status, Messages &mess
         }
     });
 
+    m_dialogDelay.setSingleShot(true);
+    m_dialogDelay.setInterval(kDialogDelayMs);
+    connect(&m_dialogDelay, &QTimer::timeout, this, [this] {
+        qApp->removeEventFilter(this);
+        if (m_run)
+            m_dialog->open();
+    });
+
     connect(&m_watcher, &QFutureWatcherBase::progressRangeChanged, m_progress, &QProgressBar::setRange);
     connect(&m_watcher, &QFutureWatcherBase::progressValueChanged, m_progress, &QProgressBar::setValue);
     connect(&m_watcher, &QFutureWatcherBase::progressTextChanged, this, [this](const QString &file) {
@@ -52,6 +61,7 @@ FileJobRunner::FileJobRunner(QWidget &window, StatusLine &status, Messages &mess
 
 FileJobRunner::~FileJobRunner()
 {
+    qApp->removeEventFilter(this);
     m_watcher.cancel();
     m_watcher.waitForFinished();
 }
@@ -68,7 +78,7 @@ void FileJobRunner::start(const QString &title, Work work, Ended ended)
 {
     auto outcome = std::make_shared<Outcome>();
     m_run = std::make_unique<Run>(Run{title, std::move(ended), outcome});
-    showDialog(title);
+    holdInput(title);
 
     m_watcher.setFuture(QtConcurrent::run([work = std::move(work), outcome](QPromise<void> &promise) {
         // Qt passes a text on only with a higher value, so a file noted goes out with the next step.
@@ -93,14 +103,47 @@ void FileJobRunner::start(const QString &title, Work work, Ended ended)
     }));
 }
 
-void FileJobRunner::showDialog(const QString &title)
+void FileJobRunner::holdInput(const QString &title)
 {
     m_dialog->setWindowTitle(title);
     m_label->setText(title);
     m_progress->setRange(0, 0);
     m_progress->setValue(0);
     m_cancelButton->setEnabled(true);
-    m_dialog->open();
+    qApp->installEventFilter(this);
+    m_dialogDelay.start();
+}
+
+void FileJobRunner::releaseInput()
+{
+    m_dialogDelay.stop();
+    qApp->removeEventFilter(this);
+    m_dialog->hide();
+}
+
+bool FileJobRunner::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Shortcut:
+        return true;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == &m_window) {
+            // An accepted override keeps the key from being taken as a shortcut as well.
+            event->accept();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 void FileJobRunner::cancel()
@@ -117,7 +160,7 @@ void FileJobRunner::finish()
     if (!m_run)
         return;
     const std::unique_ptr<Run> run = std::move(m_run);
-    m_dialog->hide();
+    releaseInput();
     // Progress texts come throttled; the status line ends on the file noted last.
     if (!run->outcome->lastNote.isEmpty())
         m_status.setStatus(run->outcome->lastNote);

@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QTimer>
 
 #include <deque>
 #include <exception>
@@ -26,7 +27,8 @@ enum class JobEnd { Done, Stopped, Failed };
 // Runs long jobs over the user's files on a worker thread, one at a time, behind a window-modal
 // progress dialog with Cancel. The window takes no input meanwhile, so no edit made in it can write
 // a file the job is rewriting, while its event loop runs on: the job's progress and its end arrive
-// as signals.
+// as signals. The dialog shows only for a job that lasts: until then the window's input is held
+// back by an event filter, so that short jobs do not flash a dialog.
 class FileJobRunner : public QObject
 {
     Q_OBJECT
@@ -49,8 +51,13 @@ public:
     // Asks the running job to stop before its next item.
     void cancel();
 
+    static constexpr int kDialogDelayMs = 300;
+
 signals:
     void jobEnded(rastrel::JobEnd end);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // What the worker hands back; read once the job's future has finished.
@@ -73,7 +80,8 @@ private:
     };
 
     void start(const QString &title, Work work, Ended ended);
-    void showDialog(const QString &title);
+    void holdInput(const QString &title);
+    void releaseInput();
     void finish();
 
     QWidget &m_window;
@@ -84,6 +92,7 @@ private:
     QLabel *m_label;
     QProgressBar *m_progress;
     QPushButton *m_cancelButton;
+    QTimer m_dialogDelay;
     QFutureWatcher<void> m_watcher;
     std::unique_ptr<Run> m_run;
     std::deque<Waiting> m_waiting;

@@ -23,6 +23,7 @@ class FileJobRunnerTest : public QObject
     struct Fixture
     {
         QMainWindow window;
+        QPushButton *button = new QPushButton(QStringLiteral("Edit"), &window);
         StatusLine *status = new StatusLine(&window);
         ScriptedMessages messages;
         FileJobRunner runner{window, *status, messages};
@@ -30,8 +31,16 @@ class FileJobRunnerTest : public QObject
 
         Fixture()
         {
+            window.setCentralWidget(button);
             window.setStatusBar(status);
             window.show();
+        }
+        // Whether a click on the window's button gets through.
+        bool clickTaken()
+        {
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            QTest::mouseClick(button, Qt::LeftButton);
+            return clicked.size() == 1;
         }
         QDialog *dialog() const { return window.findChild<QDialog *>(QStringLiteral("FileJobDialog")); }
         FileJobRunner::Ended recordEnd()
@@ -65,7 +74,9 @@ private slots:
             },
             f.recordEnd());
         QVERIFY(f.runner.isRunning());
-        QVERIFY(f.dialog()->isVisible());
+        // The window takes no input from the start; the dialog comes once the job has lasted.
+        QVERIFY(!f.clickTaken());
+        QTRY_VERIFY(f.dialog()->isVisible());
         QCOMPARE(f.dialog()->windowModality(), Qt::WindowModal);
         // A second job waits until the first has ended.
         std::atomic<bool> secondRan = false;
@@ -86,15 +97,19 @@ private slots:
         QVERIFY(!f.dialog()->isVisible());
         QVERIFY(secondRan);
         QCOMPARE(secondEnded, JobEnd::Done);
+        QVERIFY(f.clickTaken());
     }
 
     void aFailureIsShownAfterTheJobHasEndedAndANextJobRuns()
     {
         Fixture f;
         f.messages.expectMessage(QStringLiteral("a.bboxes.tsv, line 2: 'x' is not a valid integer value"));
+        std::atomic<bool> clicked = false; // the job ends only after the click was tried
         f.runner.run(
             QStringLiteral("Clamping"),
-            [](const JobProgress &progress) {
+            [&](const JobProgress &progress) {
+                while (!clicked)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 progress.note(QStringLiteral("a.bboxes.tsv"));
                 throw Error(QStringLiteral("a.bboxes.tsv, line 2: 'x' is not a valid integer value"));
             },
@@ -102,7 +117,12 @@ private slots:
                 QCOMPARE(f.messages.pending(), 1); // the message comes after
                 f.ended = end;
             });
+        QVERIFY(!f.clickTaken());
+        clicked = true;
         QTRY_VERIFY(!f.runner.isRunning());
+        // A job this short never shows its dialog, and the window takes input again.
+        QVERIFY(!f.dialog()->isVisible());
+        QVERIFY(f.clickTaken());
         QCOMPARE(f.ended, JobEnd::Failed);
         QCOMPARE(f.messages.pending(), 0);
         QCOMPARE(f.status->panelText(1), QStringLiteral("a.bboxes.tsv"));
@@ -119,7 +139,7 @@ private slots:
         f.runner.run(
             QStringLiteral("Exporting"), [&](const JobProgress &progress) { untilStopped(progress, filesDone); },
             f.recordEnd());
-        QTRY_VERIFY(filesDone > 0);
+        QTRY_VERIFY(f.dialog()->isVisible());
         f.dialog()->reject();
         QVERIFY(f.dialog()->isVisible() || !f.runner.isRunning());
         QTRY_VERIFY(!f.runner.isRunning());
